@@ -1,0 +1,30 @@
+#pragma once
+// The PC's clock. Time is the PC's own: nanoseconds since the machine booted.
+//
+// Two clocks stand behind this interface. The virtual clock (headless) moves
+// only when the machine moves it, so a run is instant and repeatable. The real
+// clock (window) follows the host's monotonic clock; when the program waits for
+// a moment ahead of the host, it sleeps instead of spinning.
+
+#include <cstdint>
+
+namespace pc {
+
+using PcTime = uint64_t;
+constexpr PcTime kNanosecond = 1;
+constexpr PcTime kMicrosecond = 1000;
+constexpr PcTime kMillisecond = 1000 * kMicrosecond;
+constexpr PcTime kSecond = 1000 * kMillisecond;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // The PC time now. The real clock lets it catch up with the host's time when
+  // the program has been busy since the last look.
+  virtual PcTime now() = 0;
+  // Moves the PC time forward to t, which is never before now(): the program
+  // waits (polls, BIOS waits, idling) until t.
+  virtual void advance_to(PcTime t) = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,112 @@
+#pragma once
+// The small DOS-style interface through which the engine sees the emulated PC.
+//
+// Everything a real-mode program under MS-DOS reaches by instruction or by
+// interrupt is here: port I/O, loads and stores by segment and offset, the far
+// heap, interrupt vectors and the interrupt flag, and software interrupts into
+// the BIOS and DOS. Nothing here tells which front end or clock is running.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/far_ptr.h"
+
+namespace pc {
+
+// ---- Ports (in al,dx / out dx,al / in ax,dx / out dx,ax) ----
+uint8_t in_byte(uint16_t port);
+void out_byte(uint16_t port, uint8_t value);
+uint16_t in_word(uint16_t port);                 // low byte from port, high byte from port + 1
+void out_word(uint16_t port, uint16_t value);    // low byte to port, then high byte to port + 1
+
+// ---- Memory ----
+uint8_t peek_byte(uint16_t segment, uint16_t offset);
+void poke_byte(uint16_t segment, uint16_t offset, uint8_t value);
+uint16_t peek_word(uint16_t segment, uint16_t offset);
+void poke_word(uint16_t segment, uint16_t offset, uint16_t value);
+
+// fread/fwrite for far buffers: offsets wrap inside the segment.
+size_t far_read(FarPtr<uint8_t> dst, size_t count, std::FILE* stream);
+size_t far_write(FarPtr<uint8_t> src, size_t count, std::FILE* stream);
+
+// ---- Far heap ----
+// Null when the request cannot be met. Blocks start at offset 0 of their segment.
+FarPtr<uint8_t> far_malloc(uint32_t bytes);
+// Frees a live block; null is ignored; anything else is reported as an error
+// (pc::FarHeapError) rather than corrupting the heap.
+void far_free(FarAddr block);
+template <class T>
+void far_free(FarPtr<T> block) { far_free(block.addr()); }
+uint32_t far_core_left();  // bytes still free on the far heap
+
+// ---- The program's data segment ----
+// Static data that the program addresses by far pointer (tables handed out as
+// far pointers, buffers the hardware reads) lives in the emulated data segment.
+FarAddr data_segment_alloc(uint16_t bytes);
+
+template <class T, uint16_t N>
+class FarArray {
+ public:
+  FarArray() : base_(data_segment_alloc(static_cast<uint16_t>(N * sizeof(T)))) {}
+  FarRef<T> operator[](int32_t i) const { return ptr()[i]; }
+  FarPtr<T> ptr() const { return FarPtr<T>(base_); }
+  operator FarPtr<T>() const { return ptr(); }
+  static constexpr uint16_t size() { return N; }
+
+ private:
+  FarAddr base_;
+};
+
+// ---- Interrupts ----
+using InterruptHandler = void (*)();
+
+// A far pointer stored in the interrupt vector table. Calling it calls whatever
+// it points at, a handler of the program or a routine of the BIOS, as an
+// interrupt would: flags pushed, interrupts disabled, restored on return.
+class InterruptVector {
+ public:
+  constexpr InterruptVector() = default;
+  explicit constexpr InterruptVector(FarAddr a) : addr_(a) {}
+  FarAddr addr() const { return addr_; }
+  bool is_null() const { return addr_.is_null(); }
+  void operator()() const;
+  friend bool operator==(const InterruptVector&, const InterruptVector&) = default;
+
+ private:
+  FarAddr addr_{};
+};
+
+InterruptVector get_vect(uint8_t vector);                     // DOS function 35h
+void set_vect(uint8_t vector, InterruptHandler handler);      // DOS function 25h
+void set_vect(uint8_t vector, InterruptVector saved);
+// The far address a handler of the program is known by.
+InterruptVector handler_address(InterruptHandler handler);
+
+void disable();  // cli
+void enable();   // sti: a pending interrupt is taken at once
+bool interrupts_enabled();
+
+// ---- Software interrupts into the BIOS and DOS ----
+struct Regs {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
+  bool carry = false;
+  bool zero = false;
+
+  uint8_t al() const { return static_cast<uint8_t>(ax); }
+  uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+  uint8_t bl() const { return static_cast<uint8_t>(bx); }
+  uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }
+  void set_al(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
+  void set_ah(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | (v << 8)); }
+  void set_bl(uint8_t v) { bx = static_cast<uint16_t>((bx & 0xFF00) | v); }
+  void set_bh(uint8_t v) { bx = static_cast<uint16_t>((bx & 0x00FF) | (v << 8)); }
+};
+
+// int n with the registers in regs; regs holds the registers on return.
+// DS:DX (and the like) address emulated memory, as on the real machine.
+void int86(uint8_t vector, Regs& regs);
+
+// hlt: waits until the next interrupt has been taken.
+void halt();
+
+}  // namespace pc

@@ -1,0 +1,47 @@
+// Ports, memory and the far heap as the program sees them.
+#include "platform/address_space.h"
+#include "platform/devices.h"
+#include "platform/dos.h"
+#include "platform/far_heap.h"
+#include "platform/port_bus.h"
+
+#include <stdexcept>
+
+namespace pc {
+
+uint8_t in_byte(uint16_t port) { return ports().in8(port); }
+void out_byte(uint16_t port, uint8_t value) { ports().out8(port, value); }
+uint16_t in_word(uint16_t port) { return ports().in16(port); }
+void out_word(uint16_t port, uint16_t value) { ports().out16(port, value); }
+
+uint8_t peek_byte(uint16_t segment, uint16_t offset) { return memory().read8(FarAddr{segment, offset}); }
+void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) { memory().write8(FarAddr{segment, offset}, value); }
+uint16_t peek_word(uint16_t segment, uint16_t offset) { return memory().read16(FarAddr{segment, offset}); }
+void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
+  memory().write16(FarAddr{segment, offset}, value);
+}
+
+size_t far_read(FarPtr<uint8_t> dst, size_t count, std::FILE* stream) { return far_fread(dst.addr(), count, stream); }
+size_t far_write(FarPtr<uint8_t> src, size_t count, std::FILE* stream) {
+  return far_fwrite(src.addr(), count, stream);
+}
+
+FarPtr<uint8_t> far_malloc(uint32_t bytes) { return FarPtr<uint8_t>(far_heap().allocate(bytes)); }
+void far_free(FarAddr block) { far_heap().free(block); }
+uint32_t far_core_left() { return far_heap().bytes_free(); }
+
+namespace {
+// The data segment's allocations are addresses fixed for the life of the
+// process: a reboot clears the memory but keeps where each object lives.
+uint32_t g_data_used = 0;
+}  // namespace
+
+FarAddr data_segment_alloc(uint16_t bytes) {
+  constexpr uint16_t kDataSegment = 0x0100;
+  uint32_t start = (g_data_used + 15) & ~15u;  // paragraph-aligned, as the linker aligns far data
+  if (start + bytes > 0x10000) throw std::length_error("data segment full");
+  g_data_used = start + bytes;
+  return FarAddr{kDataSegment, static_cast<uint16_t>(start)};
+}
+
+}  // namespace pc

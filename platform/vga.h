@@ -1,0 +1,67 @@
+#pragma once
+// The IBM VGA: sequencer, graphics controller, CRT controller, attribute
+// controller, DAC, Input Status 1, four planes of 64 KiB and their latches.
+//
+// The units live in their own files (vga_*.h); this class wires them to the
+// port bus and the memory window, and keeps the timing of the current mode on
+// the machine's clock.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/address_space.h"
+#include "platform/clock.h"
+#include "platform/frame.h"
+#include "platform/port_bus.h"
+
+namespace pc {
+
+// What the VGA needs of the machine it sits in.
+class VgaHost {
+ public:
+  virtual ~VgaHost() = default;
+  virtual PcTime now() = 0;
+  // A read of Input Status 1 has seen the value at now(); nothing it shows can
+  // change before next_change, so time moves there (the machine takes the
+  // events and interrupts on the way).
+  virtual void status_polled(PcTime next_change) = 0;
+};
+
+class Vga : public MemoryMappedDevice {
+ public:
+  explicit Vga(VgaHost& host);
+  ~Vga() override;
+
+  // Claims 3C0-3CF, 3D4/3D5, 3DA (and the monochrome aliases 3B4/3B5/3BA).
+  void attach(PortBus& bus);
+
+  // The CPU's side of the memory window, as the memory map select decides it.
+  bool maps(uint32_t linear) const override;
+  uint8_t read(uint32_t linear) override;
+  void write(uint32_t linear, uint8_t value) override;
+
+  // BIOS video services: set mode (AL of int 10h AH=00h; bit 7 keeps memory)
+  // with the standard register values, memory cleared and the default palette;
+  // video refresh control (int 10h AH=12h BL=36h).
+  void set_mode(uint8_t mode);
+  void set_refresh(bool on);
+
+  // Timing of the current mode.
+  uint8_t input_status(PcTime t);
+  PcTime next_input_status_change(PcTime t);
+  PcTime next_frame_start(PcTime t);  // the first start of display strictly after t
+  // Composes the frame whose display starts at t: false, and nothing composed,
+  // when the VGA is not in a 256-colour graphics mode.
+  bool compose_frame(PcTime t, Frame& out);
+
+  // Video memory and DAC as they stand, for dumps and tests.
+  uint8_t plane_byte(int plane, uint16_t offset) const;
+  void set_plane_byte(int plane, uint16_t offset, uint8_t value);
+  void dac_entry(uint8_t index, uint8_t rgb[3]) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace pc
