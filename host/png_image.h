@@ -1,0 +1,16 @@
+#pragma once
+// Writes frames as PNG images (libpng).
+
+#include <string>
+
+#include "platform/frame.h"
+
+namespace pc {
+
+// RGB, 8 bits a component. False (and errno-style text in *error) on failure.
+bool write_png(const std::string& path, const Frame& frame, std::string* error = nullptr);
+// Reads a 320 x 200 RGB PNG written by write_png (or any 8-bit RGB/RGBA PNG of
+// that size). False when the file is missing or not such an image.
+bool read_png(const std::string& path, Frame& frame, std::string* error = nullptr);
+
+}  // namespace pc
