@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/address_space.h"
 #include "platform/clock.h"
@@ -27,6 +28,13 @@ class Pit;
 class KeyboardController;
 class InterruptTable;
 class Bios;
+
+// A state the PC could never leave (hlt with interrupts off, nothing left to
+// happen), reported instead of hanging.
+class MachineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class Machine : public VgaHost {
  public:
@@ -63,10 +71,18 @@ class Machine : public VgaHost {
   // hlt: time passes until an interrupt has been taken.
   void halt();
 
+  // Frames presented so far; the front end gets them numbered from 1.
   uint64_t frames_shown() const;
+  // Hardware interrupts (IRQs) taken so far.
+  uint64_t interrupts_taken() const;
 
  private:
   struct State;
+  enum class Event { None, TimerTick, KeyRepeat, FrameStart, Scheduled };
+  Event next_event(PcTime& when);
+  void dispatch(Event event, PcTime when);
+  void on_interrupts_enabled();
+
   std::unique_ptr<State> state_;
 };
 

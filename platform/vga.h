@@ -58,6 +58,9 @@ class Vga : public MemoryMappedDevice {
   uint8_t plane_byte(int plane, uint16_t offset) const;
   void set_plane_byte(int plane, uint16_t offset, uint8_t value);
   void dac_entry(uint8_t index, uint8_t rgb[3]) const;
+  // The start address the display uses: the register as it stood at the last
+  // start of vertical retrace.
+  uint16_t displayed_start_address();
 
  private:
   struct State;

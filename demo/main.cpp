@@ -1,0 +1,4 @@
+// The demonstration program. It takes no arguments.
+#include "demo/master.h"
+
+int main() { return Demo_Main(); }

@@ -1,0 +1,87 @@
+#pragma once
+// The planar display: the unchained four-plane 256-colour mode, the screen
+// geometry and its tables (PLANE), VGA register control and hardware scrolling
+// (ADDIMG), and block memory copies (MEM).
+//
+// Pixel (x, r) of the current page lies in plane x & 3, at byte
+// _POFF[r] + (x >> 2) of segment _VRAMSEG. Offsets are 16-bit and wrap.
+
+#include <cstdint>
+
+#include "platform/dos.h"
+
+// ---- Screen geometry (PLANE) ----
+
+constexpr uint16_t kRowTableSize = 800;
+
+extern uint16_t _VRAMSEG;  // segment of video memory, 0xA000 once Vga_Plane has run
+extern uint16_t _VBPL;     // bytes per virtual line in each plane: twice the CRT offset
+extern uint16_t _VTR;      // rows per page
+extern uint16_t _VBPP;     // bytes per page in each plane, _VBPL x _VTR (16-bit)
+// _PYOFF[r] = r x _VBPL, wrapping in 16 bits, for r = 0..799.
+extern pc::FarArray<uint16_t, kRowTableSize> _PYOFF;
+// _PPOFF[n] points at _PYOFF[n x _VTR]: *_PPOFF[n] is page n's first offset.
+extern pc::FarPtr<uint16_t> _PPOFF[4];
+// The page drawing goes to: a copy of one _PPOFF entry.
+extern pc::FarPtr<uint16_t> _POFF;
+// The clip window, inclusive, in page coordinates.
+extern int16_t _XL, _YL, _XR, _YR;
+// Nonzero: the Tseng Labs ET3000 way of pel panning (see Hard_Scroll).
+extern uint8_t _ET3000;
+// Nonzero: fills read each byte before writing it, so that the graphics
+// controller's logical function combines the colour with the old pixels.
+extern uint8_t LogicFlag;
+
+// Planar 320 x 200 mode with four cleared pages and the clip window on page 0.
+void Vga_Plane();
+// Unchained addressing: chain-4 and odd/even off, byte addressing.
+void Plane_Mode();
+// Back to the chained addressing of mode 13h, without a mode set.
+void Pack_Mode();
+// BIOS set video mode with the argument in AX.
+void Set_Mode(uint16_t mode);
+// Map mask 15, then 80 x 25 text. The screen globals keep their values.
+void Text_Mode();
+// Sequencer Map Mask := low byte of mask (bit n enables plane n).
+void setMapMask(uint16_t mask);
+// Sets the line width (rounded down to 8 pixels) and page height, rebuilds the
+// row and page tables, and returns the virtual line width in pixels. _POFF is
+// left alone.
+int16_t Set_Xy(int16_t width, int16_t height);
+
+// ---- Register control and hardware scrolling (ADDIMG) ----
+
+// CRT Offset := low byte of value; _VBPL := twice that byte.
+void setVOPL(uint16_t value);
+// count bytes of colour from segment:offset (read-before-write with LogicFlag).
+void imgHFill(uint16_t segment, uint16_t offset, uint16_t count, uint8_t color);
+// Shows video memory from address and returns at the start of the next
+// vertical retrace, with the new address in force.
+void setStAdd(uint16_t address);
+// setStAdd, then count colours from palette into the DAC from index first.
+void setStAddPal(uint16_t address, uint8_t first, uint16_t count, pc::FarPtr<uint8_t> palette);
+// Puts pixel column x of virtual row y at the display's top-left.
+void Hard_Scroll(uint16_t x, uint16_t y);
+// Graphics Mode register: write mode := mode (bits 0 and 1), the rest kept.
+void writeMode(uint16_t mode);
+// Latches := latch, then Data Rotate/Function Select := first | second.
+void setFunction(uint16_t first, uint16_t second, uint16_t latch);
+// Latches := latch, then Bit Mask := mask.
+void setBitMask(uint16_t mask, uint16_t latch);
+// Loads all four latches with value through the scratch byte 0xFFFF.
+void setVGA4Latch(uint16_t value);
+// 8 rows of 2 bytes: source bytes 2k, 2k + 1 to destination + k x pitch.
+void p8x8BlockCp(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, uint16_t dst_offset,
+                 uint16_t pitch);
+
+// ---- Block memory copies (MEM) ----
+// Byte by byte in ascending order; offsets wrap inside their segments. In video
+// memory with write mode 1 each byte moved is four pixels through the latches.
+
+void mem2DCp(uint16_t src_segment, uint16_t src_offset, uint16_t src_stride, uint16_t width, uint16_t rows,
+             uint16_t dst_segment, uint16_t dst_offset, uint16_t dst_stride);
+void memCopy(uint16_t src_segment, uint16_t src_offset, uint16_t count, uint16_t dst_segment,
+             uint16_t dst_offset);
+void memtomem(uint16_t dst_segment, uint16_t dst_offset, uint16_t count, uint16_t src_segment,
+              uint16_t src_offset);
+void SMem_Copy(pc::FarPtr<uint8_t> dst, pc::FarPtr<uint8_t> src, uint16_t count);

@@ -1,0 +1,92 @@
+#include "host/frame_recorder.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+
+#include "host/png_image.h"
+
+namespace pc::host {
+
+FrameRecorder& FrameRecorder::instance() {
+  static FrameRecorder recorder;
+  return recorder;
+}
+
+FrameRecorder::~FrameRecorder() { finish(); }
+
+bool FrameRecorder::start(std::vector<uint64_t> shots_ms, std::string out_dir, const std::string& hashes_path,
+                          std::string& error) {
+  finish();
+  if (!hashes_path.empty()) {
+    log_.reset(std::fopen(hashes_path.c_str(), "w"));
+    if (!log_) {
+      error = "cannot create " + hashes_path + ": " + std::strerror(errno);
+      return false;
+    }
+    log_path_ = hashes_path;
+  }
+  shots_ms_ = std::move(shots_ms);
+  next_shot_ = 0;
+  out_dir_ = out_dir.empty() ? "." : std::move(out_dir);
+  started_ = true;
+  return true;
+}
+
+std::string FrameRecorder::shot_path(uint64_t ms) const {
+  char name[40];
+  std::snprintf(name, sizeof name, "shot-%08" PRIu64 ".png", ms);
+  return out_dir_.back() == '/' ? out_dir_ + name : out_dir_ + "/" + name;
+}
+
+void FrameRecorder::write_shot(uint64_t ms) {
+  if (!last_frame_) {
+    std::fprintf(stderr, "unchained: no shot at %" PRIu64 " ms: no graphics frame had been shown by then\n", ms);
+    return;
+  }
+  const std::string path = shot_path(ms);
+  std::string error;
+  if (write_png(path, *last_frame_, &error))
+    std::fprintf(stderr, "unchained: shot at %" PRIu64 " ms written to %s\n", ms, path.c_str());
+  else
+    std::fprintf(stderr, "unchained: shot at %" PRIu64 " ms not written: %s\n", ms, error.c_str());
+}
+
+void FrameRecorder::frame(const Frame& frame, uint64_t frame_number, PcTime time) {
+  if (!started_) return;
+  time_passed(time);
+  // Shots before this frame's start show the frame before it.
+  while (next_shot_ < shots_ms_.size() && shots_ms_[next_shot_] * kMillisecond < time)
+    write_shot(shots_ms_[next_shot_++]);
+  if (next_shot_ < shots_ms_.size()) {
+    if (!last_frame_) last_frame_ = std::make_unique<Frame>();
+    *last_frame_ = frame;
+  } else {
+    last_frame_.reset();
+  }
+  if (log_)
+    std::fprintf(log_.get(), "%" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", frame_number, time / kMillisecond,
+                 frame.hash());
+}
+
+void FrameRecorder::time_passed(PcTime now) {
+  if (now > reached_) reached_ = now;
+}
+
+void FrameRecorder::finish() {
+  if (!started_) return;
+  while (next_shot_ < shots_ms_.size() && shots_ms_[next_shot_] * kMillisecond <= reached_)
+    write_shot(shots_ms_[next_shot_++]);
+  for (; next_shot_ < shots_ms_.size(); ++next_shot_)
+    std::fprintf(stderr, "unchained: no shot at %" PRIu64 " ms: the run ended at PC time %" PRIu64 " ms\n",
+                 shots_ms_[next_shot_], reached_ / kMillisecond);
+  last_frame_.reset();
+  if (log_) {
+    if (std::fflush(log_.get()) != 0 || std::ferror(log_.get()))
+      std::fprintf(stderr, "unchained: the frame log %s was not written completely\n", log_path_.c_str());
+    log_.reset();
+  }
+  started_ = false;
+}
+
+}  // namespace pc::host

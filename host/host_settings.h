@@ -1,0 +1,66 @@
+#pragma once
+// What the front ends take from the environment at start-up.
+//
+//   UNCHAINED_FRONTEND=window|headless  which front end (default: the window
+//                                       where a display is reachable)
+//   UNCHAINED_KEYS=FILE                 key script: lines "<ms> down|up <key>"
+//   UNCHAINED_SHOTS=ms,ms,...           PNG frames at these PC times ...
+//   UNCHAINED_OUT=DIR                   ... written into DIR (default ".")
+//   UNCHAINED_HASHES=FILE               one line per displayed frame
+//   UNCHAINED_TIME_LIMIT_MS=ms          headless: PC time after which a run ends
+//
+// A bad setting is reported by name and the program does not start.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/keys.h"
+
+namespace pc::host {
+
+enum class FrontEndChoice { Automatic, Window, Headless };
+
+struct KeyScriptEvent {
+  uint64_t ms = 0;  // PC time of the event
+  Key key = Key::Escape;
+  bool pressed = false;
+};
+
+struct Settings {
+  static constexpr uint64_t kDefaultTimeLimitMs = 600000;  // 10 minutes of PC time
+
+  FrontEndChoice front_end = FrontEndChoice::Automatic;
+  std::string keys_path;              // empty: no key script
+  std::vector<KeyScriptEvent> keys;
+  std::vector<uint64_t> shots_ms;     // ascending, each once
+  std::string out_dir = ".";
+  std::string hashes_path;            // empty: no hash log
+  uint64_t time_limit_ms = kDefaultTimeLimitMs;
+};
+
+// The largest PC time in milliseconds that a setting may name (its nanoseconds
+// still fit the PC's 64-bit clock).
+constexpr uint64_t kMaxMilliseconds = UINT64_MAX / kMillisecond;
+
+// A decimal number of milliseconds, digits only, at most kMaxMilliseconds.
+bool parse_milliseconds(std::string_view text, uint64_t& ms);
+
+// A key script: one event per line, "<ms> down|up <key>", times never
+// decreasing; '#' starts a comment; blank lines are allowed. On a bad line,
+// false with "<source>:<line>: <what is wrong>" in error.
+bool parse_key_script(std::string_view text, std::string_view source, std::vector<KeyScriptEvent>& events,
+                      std::string& error);
+
+// "ms,ms,..." into ascending times, each once.
+bool parse_shot_list(std::string_view text, std::vector<uint64_t>& shots_ms, std::string& error);
+
+// Reads every setting through getenv (replaceable for tests); false with a
+// message naming the bad setting.
+using GetEnv = std::function<const char*(const char* name)>;
+bool read_settings(const GetEnv& getenv, Settings& settings, std::string& error);
+
+}  // namespace pc::host

@@ -1,0 +1,286 @@
+#include "platform/vga.h"
+
+#include "platform/vga_attribute.h"
+#include "platform/vga_crtc.h"
+#include "platform/vga_dac.h"
+#include "platform/vga_graphics.h"
+#include "platform/vga_memory.h"
+#include "platform/vga_modes.h"
+#include "platform/vga_scanout.h"
+#include "platform/vga_sequencer.h"
+#include "platform/vga_timing.h"
+
+namespace pc {
+
+namespace {
+constexpr uint64_t kClock25MHz = 25'175'000;
+constexpr uint64_t kClock28MHz = 28'322'000;
+
+// Chain-4: the two low address bits pick the plane and address bits 14-15
+// take their place, the same rotation the CRT controller's doubleword
+// addressing applies, so CPU address A is the pixel the display shows at A.
+inline uint16_t chain4_offset(uint32_t offset) {
+  return static_cast<uint16_t>((offset & 0xFFFC) | ((offset >> 14) & 3));
+}
+}  // namespace
+
+struct Vga::State {
+  explicit State(VgaHost& h) : host(h) {}
+
+  VgaHost& host;
+  Sequencer sequencer;
+  GraphicsController graphics;
+  CrtController crtc;
+  AttributeController attribute;
+  Dac dac;
+  VideoMemory memory;
+  DisplayTiming timing;
+
+  // Misc output (write 3C2, read 3CC): bit 0 colour addressing (CRTC and
+  // status at 3Dx, else 3Bx), bit 1 RAM enable, bits 2-3 clock select,
+  // bit 5 odd/even page, bits 6-7 sync polarities.
+  uint8_t misc_output = 0x63;
+  uint8_t feature_control = 0;  // write 3xA, read 3CA
+
+  uint16_t latched_start = 0;
+  uint64_t retraces_seen = 0;  // retraces begun since the timing's epoch, as of last_sync
+  PcTime last_sync = 0;
+
+  bool colour_addressing() const { return (misc_output & 0x01) != 0; }
+
+  RasterTiming raster() const {
+    const CrtcLayout& l = crtc.layout();
+    RasterTiming r;
+    r.dot_clock_hz = ((misc_output >> 2) & 3) == 1 ? kClock28MHz : kClock25MHz;
+    if (sequencer.half_dot_clock()) r.dot_clock_hz /= 2;
+    r.dots_per_character = sequencer.eight_dot_characters() ? 8 : 9;
+    r.characters_per_line = l.horizontal_total;
+    r.characters_displayed = l.horizontal_display;
+    r.lines_per_frame = l.vertical_total;
+    r.lines_displayed = l.vertical_display;
+    r.retrace_start = l.retrace_start;
+    r.retrace_end = l.retrace_end;
+    return r;
+  }
+
+  // Brings the start-address latch up to t: if a vertical retrace has begun
+  // since the last look, the display took the register as it stands, since
+  // every write to it syncs first.
+  void sync(PcTime t) {
+    if (t < last_sync) return;
+    const uint64_t begun = timing.retraces_begun(t);
+    if (begun > retraces_seen) {
+      latched_start = crtc.layout().start_address;
+      retraces_seen = begun;
+    }
+    last_sync = t;
+  }
+
+  // The timing registers changed: the raster starts again from a new frame now.
+  void retime() {
+    const RasterTiming next = raster();
+    if (next == timing.timing()) return;
+    const PcTime now = host.now();
+    sync(now);
+    timing.configure(next, now);
+    retraces_seen = timing.retraces_begun(now);
+    last_sync = now;
+  }
+
+  void write_crtc(uint8_t value) {
+    sync(host.now());
+    crtc.write_data(value);
+    if (crtc.timing_changed()) retime();
+  }
+
+  uint8_t read_input_status_1() {
+    attribute.reset_flip_flop();
+    const PcTime now = host.now();
+    const uint8_t status = timing.input_status(now);
+    host.status_polled(timing.next_input_status_change(now));
+    return status;
+  }
+
+  uint8_t in(uint16_t port) {
+    switch (port) {
+      case 0x3C0: return attribute.read_index();
+      case 0x3C1: return attribute.read_data();
+      case 0x3C2: return 0x00;  // Input Status 0: no retrace interrupt pending
+      case 0x3C4: return sequencer.read_index();
+      case 0x3C5: return sequencer.read_data();
+      case 0x3C6: return dac.read_pel_mask();
+      case 0x3C7: return dac.read_state();
+      case 0x3C8: return dac.read_write_index();
+      case 0x3C9: return dac.read_data();
+      case 0x3CA: return feature_control;
+      case 0x3CC: return misc_output;
+      case 0x3CE: return graphics.read_index();
+      case 0x3CF: return graphics.read_data();
+      default: break;
+    }
+    // The CRT controller and Input Status 1 answer at 3Dx or 3Bx, as the misc
+    // output selects.
+    const uint16_t base = colour_addressing() ? 0x3D0 : 0x3B0;
+    if (port == base + 4) return crtc.read_index();
+    if (port == base + 5) return crtc.read_data();
+    if (port == base + 0xA) return read_input_status_1();
+    return 0xFF;
+  }
+
+  void out(uint16_t port, uint8_t value) {
+    switch (port) {
+      case 0x3C0: attribute.write(value); return;
+      case 0x3C2: misc_output = value; retime(); return;
+      case 0x3C4: sequencer.write_index(value); return;
+      case 0x3C5:
+        sequencer.write_data(value);
+        if (sequencer.read_index() == 1) retime();
+        return;
+      case 0x3C6: dac.write_pel_mask(value); return;
+      case 0x3C7: dac.write_read_index(value); return;
+      case 0x3C8: dac.write_write_index(value); return;
+      case 0x3C9: dac.write_data(value); return;
+      case 0x3CE: graphics.write_index(value); return;
+      case 0x3CF: graphics.write_data(value); return;
+      default: break;
+    }
+    const uint16_t base = colour_addressing() ? 0x3D0 : 0x3B0;
+    if (port == base + 4) crtc.write_index(value);
+    else if (port == base + 5) write_crtc(value);
+    else if (port == base + 0xA) feature_control = value;
+  }
+
+  void clear_memory(bool text) {
+    memory.planes.fill(0);
+    if (!text) return;
+    // B800:0000-7FFF filled with the word 0720h (a blank in light grey):
+    // characters at the even offsets of plane 0, attributes of plane 1.
+    for (uint32_t offset = 0; offset < 0x8000; offset += 2) memory.planes[offset] = 0x00000720u;
+  }
+};
+
+Vga::Vga(VgaHost& host) : state_(std::make_unique<State>(host)) {
+  State& s = *state_;
+  s.timing.configure(s.raster(), host.now());
+  s.retraces_seen = s.timing.retraces_begun(host.now());
+  s.last_sync = host.now();
+}
+
+Vga::~Vga() = default;
+
+void Vga::attach(PortBus& bus) {
+  State* s = state_.get();
+  auto reader = [s](uint16_t port) { return s->in(port); };
+  auto writer = [s](uint16_t port, uint8_t value) { s->out(port, value); };
+  for (uint16_t port = 0x3C0; port <= 0x3CF; ++port) bus.claim(port, reader, writer);
+  for (uint16_t port : {0x3B4, 0x3B5, 0x3BA, 0x3D4, 0x3D5, 0x3DA})
+    bus.claim(port, reader, writer);
+}
+
+bool Vga::maps(uint32_t linear) const {
+  return linear - state_->graphics.window_base() < state_->graphics.window_size();
+}
+
+uint8_t Vga::read(uint32_t linear) {
+  State& s = *state_;
+  const uint32_t offset = linear - s.graphics.window_base();
+  if (s.sequencer.chain4())
+    return s.graphics.read(s.memory, chain4_offset(offset), static_cast<int>(offset & 3));
+  if (s.graphics.odd_even_read()) {
+    const int plane = (s.graphics.read_map() & 2) | static_cast<int>(offset & 1);
+    return s.graphics.read(s.memory, static_cast<uint16_t>(offset & 0xFFFE), plane);
+  }
+  return s.graphics.read(s.memory, static_cast<uint16_t>(offset), s.graphics.read_map());
+}
+
+void Vga::write(uint32_t linear, uint8_t value) {
+  State& s = *state_;
+  const uint32_t offset = linear - s.graphics.window_base();
+  uint32_t planes = s.sequencer.plane_write_mask();
+  if (s.sequencer.chain4()) {
+    planes &= 0xFFu << (8 * (offset & 3));
+    s.graphics.write(s.memory, chain4_offset(offset), value, planes);
+  } else if (s.sequencer.odd_even()) {
+    // Even addresses reach planes 0 and 2, odd addresses planes 1 and 3.
+    planes &= (offset & 1) ? 0xFF00FF00u : 0x00FF00FFu;
+    s.graphics.write(s.memory, static_cast<uint16_t>(offset & 0xFFFE), value, planes);
+  } else {
+    s.graphics.write(s.memory, static_cast<uint16_t>(offset), value, planes);
+  }
+}
+
+void Vga::set_mode(uint8_t mode) {
+  const auto registers = video_mode_registers(mode);
+  if (!registers) return;  // a mode this VGA's BIOS does not offer: nothing changes
+  State& s = *state_;
+  const PcTime now = s.host.now();
+  s.sync(now);
+
+  s.misc_output = registers->misc_output;
+  for (uint8_t i = 0; i < registers->sequencer.size(); ++i) s.sequencer.write_register(i, registers->sequencer[i]);
+  s.sequencer.write_index(0);
+  // Unprotect first so the whole table loads, as the BIOS does.
+  s.crtc.load_register(0x11, 0);
+  for (uint8_t i = 0; i < registers->crtc.size(); ++i) s.crtc.load_register(i, registers->crtc[i]);
+  s.crtc.write_index(0);
+  for (uint8_t i = 0; i < registers->graphics.size(); ++i) s.graphics.write_register(i, registers->graphics[i]);
+  s.graphics.write_index(0);
+  for (uint8_t i = 0; i < registers->attribute.size(); ++i) s.attribute.load_register(i, registers->attribute[i]);
+  s.attribute.reset_flip_flop();
+  s.attribute.regs.index = 0x20;  // palette back to the display
+
+  const DacPalette palette = registers->text ? default_palette_text() : default_palette_256();
+  for (int i = 0; i < 256; ++i)
+    s.dac.set_entry(static_cast<uint8_t>(i), palette[i][0], palette[i][1], palette[i][2]);
+  s.dac.write_pel_mask(0xFF);
+  s.dac.write_read_index(0);
+  s.dac.write_write_index(0);
+
+  if (!(mode & 0x80)) s.clear_memory(registers->text);
+
+  // The new timing starts with a frame now, showing the new start address.
+  s.timing.configure(s.raster(), now);
+  s.retraces_seen = s.timing.retraces_begun(now);
+  s.last_sync = now;
+  s.latched_start = s.crtc.layout().start_address;
+}
+
+void Vga::set_refresh(bool on) {
+  State& s = *state_;
+  const uint8_t clocking = s.sequencer.regs.clocking_mode;
+  s.sequencer.write_register(1, static_cast<uint8_t>(on ? clocking & ~0x20 : clocking | 0x20));
+}
+
+uint8_t Vga::input_status(PcTime t) { return state_->timing.input_status(t); }
+
+PcTime Vga::next_input_status_change(PcTime t) { return state_->timing.next_input_status_change(t); }
+
+PcTime Vga::next_frame_start(PcTime t) { return state_->timing.next_frame_start(t); }
+
+bool Vga::compose_frame(PcTime t, Frame& out) {
+  State& s = *state_;
+  s.sync(t);
+  const ScanOutSource source{s.memory, s.crtc.layout(), s.latched_start, s.attribute, s.dac,
+                             s.sequencer.screen_off()};
+  return scan_out_256(source, out);
+}
+
+uint8_t Vga::plane_byte(int plane, uint16_t offset) const { return state_->memory.plane_byte(plane, offset); }
+
+void Vga::set_plane_byte(int plane, uint16_t offset, uint8_t value) {
+  state_->memory.set_plane_byte(plane, offset, value);
+}
+
+void Vga::dac_entry(uint8_t index, uint8_t rgb[3]) const {
+  const auto& e = state_->dac.entry(index);
+  rgb[0] = e[0];
+  rgb[1] = e[1];
+  rgb[2] = e[2];
+}
+
+uint16_t Vga::displayed_start_address() {
+  state_->sync(state_->host.now());
+  return state_->latched_start;
+}
+
+}  // namespace pc

@@ -1,0 +1,184 @@
+// The headless front end, seen from outside: the test program run as a child
+// process with a key script, shots and a frame log.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/png_image.h"
+#include "tests/host/run_program.h"
+
+namespace pc::host::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct LoggedFrame {
+  uint64_t number = 0, ms = 0, hash = 0;
+};
+
+std::vector<LoggedFrame> parse_log(const std::string& text) {
+  std::vector<LoggedFrame> frames;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    LoggedFrame f;
+    char hash[32] = {};
+    if (std::sscanf(line.c_str(), "%" SCNu64 " %" SCNu64 " %16s", &f.number, &f.ms, hash) != 3 ||
+        std::string(hash).size() != 16)
+      ADD_FAILURE() << "bad log line: '" << line << "'";
+    f.hash = std::stoull(hash, nullptr, 16);
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+const char* const kScript =
+    "# the arrows move the block, letters leave marks\n"
+    "200 down right\n"
+    "260 up right\n"
+    "700 down a\n"
+    "750 up a\n"
+    "1000 down down\n"
+    "1800 up down\n";  // held long enough to repeat
+
+class Headless : public ::testing::Test {
+ protected:
+  Finished run(const std::string& mode, Environment env) {
+    env.emplace("UNCHAINED_FRONTEND", "headless");
+    return run_program({probe_path(), mode}, env, dir_.path());
+  }
+  TempDir dir_;
+};
+
+TEST_F(Headless, SameScriptGivesIdenticalFrameLogs) {
+  write_text(dir_ / "keys", kScript);
+  const Finished first = run("animate", {{"UNCHAINED_KEYS", dir_ / "keys"}, {"UNCHAINED_HASHES", dir_ / "one"}});
+  const Finished second = run("animate", {{"UNCHAINED_KEYS", dir_ / "keys"}, {"UNCHAINED_HASHES", dir_ / "two"}});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string one = read_text(dir_ / "one"), two = read_text(dir_ / "two");
+  EXPECT_EQ(one, two);
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_THAT(first.out, HasSubstr("key 4d00"));  // right arrow
+  EXPECT_THAT(first.out, HasSubstr("key 1e61"));  // a
+
+  // The log does follow the input: without the script the frames differ.
+  const Finished unscripted = run("animate", {{"UNCHAINED_HASHES", dir_ / "three"}});
+  ASSERT_EQ(unscripted.status, 0) << unscripted.err;
+  EXPECT_NE(read_text(dir_ / "three"), one);
+}
+
+TEST_F(Headless, LogHasOneLinePerFrameAtSeventyFramesASecond) {
+  const Finished run_result = run("animate", {{"UNCHAINED_HASHES", dir_ / "log"}});
+  ASSERT_EQ(run_result.status, 0) << run_result.err;
+  const auto frames = parse_log(read_text(dir_ / "log"));
+  ASSERT_GT(frames.size(), 200u);  // the program shows 210 frames, about 3 seconds
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].number, i + 1) << "line " << i + 1;
+  // 25.175 MHz / (800 x 449): a frame every 14.27 ms.
+  const double period = static_cast<double>(frames.back().ms - frames.front().ms) / (frames.size() - 1);
+  EXPECT_NEAR(period, 800.0 * 449.0 / 25175.0, 0.01);
+  EXPECT_NE(frames[10].hash, frames[11].hash) << "the bar moves every frame";
+}
+
+TEST_F(Headless, ShotIsTheFrameShownAtThatMoment) {
+  const Finished result = run("animate", {{"UNCHAINED_SHOTS", "1000,500"},
+                                          {"UNCHAINED_OUT", dir_.path()},
+                                          {"UNCHAINED_HASHES", dir_ / "log"}});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto frames = parse_log(read_text(dir_ / "log"));
+  for (uint64_t ms : {500u, 1000u}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%08" PRIu64 ".png", ms);
+    Frame shot;
+    std::string error;
+    ASSERT_TRUE(read_png(dir_ / name, shot, &error)) << error;
+    EXPECT_THAT(result.err, HasSubstr(dir_ / name)) << "each shot says where it went";
+    // The last frame whose display started at or before the shot's moment.
+    const LoggedFrame* shown = nullptr;
+    for (const auto& f : frames)
+      if (f.ms <= ms) shown = &f;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shot.hash(), shown->hash) << ms << " ms";
+  }
+}
+
+TEST_F(Headless, ShotsDefaultToTheWorkingDirectoryAndPendingOnesAreWrittenAtExit) {
+  // The program ends at about 3 s; the frame shown at 2990 ms is still the
+  // last one then, so that shot can only be written at exit.
+  const Finished result = run("animate", {{"UNCHAINED_SHOTS", "2990,9000"}});
+  ASSERT_EQ(result.status, 0) << result.err;
+  Frame shot;
+  EXPECT_TRUE(read_png(dir_ / "shot-00002990.png", shot));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "shot-00009000.png"));
+  EXPECT_THAT(result.err, HasSubstr("no shot at 9000 ms: the run ended at PC time"));
+}
+
+TEST_F(Headless, TimeLimitEndsARunThatNeverEnds) {
+  const Finished result = run("forever", {{"UNCHAINED_TIME_LIMIT_MS", "700"},
+                                          {"UNCHAINED_HASHES", dir_ / "log"},
+                                          {"UNCHAINED_SHOTS", "650"},
+                                          {"UNCHAINED_OUT", dir_.path()}});
+  ASSERT_TRUE(result.exited) << result.err;
+  EXPECT_EQ(result.status, 3);
+  EXPECT_THAT(result.err, HasSubstr("PC-time limit of 700 ms"));
+  EXPECT_THAT(result.err, HasSubstr("UNCHAINED_TIME_LIMIT_MS"));
+  // What the run left behind is written all the same.
+  const auto frames = parse_log(read_text(dir_ / "log"));
+  ASSERT_FALSE(frames.empty());
+  EXPECT_LE(frames.back().ms, 700u);
+  EXPECT_GE(frames.back().ms, 680u);
+  Frame shot;
+  EXPECT_TRUE(read_png(dir_ / "shot-00000650.png", shot));
+}
+
+TEST_F(Headless, BadSettingStopsTheProgramBeforeItStarts) {
+  write_text(dir_ / "keys", "10 down a\n20 up aa\n");
+  struct Case {
+    Environment env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"UNCHAINED_FRONTEND", "terminal"}}, "UNCHAINED_FRONTEND: unknown front end 'terminal'"},
+      {{{"UNCHAINED_KEYS", dir_ / "keys"}}, "UNCHAINED_KEYS: " + (dir_ / "keys") + ":2: unknown key 'aa'"},
+      {{{"UNCHAINED_KEYS", dir_ / "none"}}, "UNCHAINED_KEYS: cannot read " + (dir_ / "none")},
+      {{{"UNCHAINED_SHOTS", "100,x"}}, "UNCHAINED_SHOTS: bad time 'x'"},
+      {{{"UNCHAINED_TIME_LIMIT_MS", "lots"}}, "UNCHAINED_TIME_LIMIT_MS: bad number 'lots'"},
+      {{{"UNCHAINED_OUT", dir_ / "none"}}, "UNCHAINED_OUT: '" + (dir_ / "none") + "' is not a writable directory"},
+      {{{"UNCHAINED_HASHES", dir_ / "none/log"}}, "UNCHAINED_HASHES: cannot create " + (dir_ / "none/log")},
+  };
+  for (const Case& c : cases) {
+    Environment env = c.env;
+    env.emplace("UNCHAINED_FRONTEND", "headless");
+    const Finished result = run_program({probe_path(), "still"}, env, dir_.path());
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_THAT(result.err, HasSubstr(c.message));
+    EXPECT_THAT(result.err, HasSubstr("not started"));
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(Headless, NoDisplayMeansHeadlessWithANotice) {
+  Environment env{{"UNCHAINED_TIME_LIMIT_MS", "100"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  const Finished result = run_program({probe_path(), "forever"}, env, dir_.path());
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("running headless"));
+}
+
+TEST_F(Headless, WindowWithoutADisplayIsABadSetting) {
+  Environment env{{"UNCHAINED_FRONTEND", "window"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  const Finished result = run_program({probe_path(), "still"}, env, dir_.path());
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("UNCHAINED_FRONTEND: the window front end needs a display"));
+}
+
+}  // namespace
+}  // namespace pc::host::testing

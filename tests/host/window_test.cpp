@@ -1,0 +1,357 @@
+// The window front end under a real X server (Xvfb, started here on a free
+// display): the window opens with the first graphics frame, shows exactly the
+// picture the headless front end shows, takes keys typed on the X keyboard,
+// keeps the picture at 4:3 when resized, and closing it ends the program with
+// status 0.
+//
+// Without Xvfb (or without XTest at build time) the test is skipped, unless
+// UNCHAINED_REQUIRE_WINDOW=1 asks for it to fail instead.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/png_image.h"
+#include "host/window_front_end.h"
+#include "tests/host/run_program.h"
+
+#ifdef UNCHAINED_HAVE_XTEST
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#endif
+
+extern char** environ;
+
+namespace pc::host::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using namespace std::chrono_literals;
+
+bool window_required() {
+  const char* value = std::getenv("UNCHAINED_REQUIRE_WINDOW");
+  return value && std::strcmp(value, "1") == 0;
+}
+
+#define SKIP_OR_FAIL(why)                                                                   \
+  do {                                                                                      \
+    if (window_required()) FAIL() << (why) << " (UNCHAINED_REQUIRE_WINDOW=1 needs the test)"; \
+    GTEST_SKIP() << (why);                                                                  \
+  } while (0)
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::optional<std::string> find_in_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t pos = 0;
+  while (pos <= dirs.size()) {
+    size_t end = dirs.find(':', pos);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(pos, end - pos) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
+// An Xvfb server on a display number of its own choosing (-displayfd).
+class XServer {
+ public:
+  bool start(const std::string& log_path, std::string& why) {
+    const auto xvfb = find_in_path("Xvfb");
+    if (!xvfb) {
+      why = "Xvfb is not installed (Debian package xvfb)";
+      return false;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      why = "pipe failed";
+      return false;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> argv = {*xvfb, "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, log_path.c_str(), O_WRONLY | O_APPEND, 0644);
+    const int result = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (result != 0) {
+      ::close(fds[0]);
+      why = "cannot start Xvfb";
+      return false;
+    }
+    std::string number;
+    pollfd readable{fds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      if (::poll(&readable, 1, 100) <= 0) continue;
+      char buffer[16];
+      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      number.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+      why = "Xvfb did not start: " + read_text(log_path);
+      return false;
+    }
+    display_ = ":" + number.substr(0, number.find('\n'));
+    return true;
+  }
+
+  ~XServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+#ifdef UNCHAINED_HAVE_XTEST
+
+struct DisplayCloser {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+// SDL may replace its X window while it sets up its renderer: a request on a
+// window that has just gone is an error to retry, not a reason to stop.
+int g_x_errors = 0;
+int count_x_error(Display*, XErrorEvent*) {
+  ++g_x_errors;
+  return 0;
+}
+
+int mask_shift(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// The window's pixels, the scale undone: the centre of each PC pixel's area.
+bool grab_picture(Display* display, Window window, Frame& frame, PictureRect& where, bool& bars_black) {
+  const int errors = g_x_errors;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XSync(display, False);
+  if (!image || g_x_errors != errors) {
+    if (image) XDestroyImage(image);
+    return false;
+  }
+  const int rs = mask_shift(image->red_mask), gs = mask_shift(image->green_mask), bs = mask_shift(image->blue_mask);
+  auto rgb = [&](int x, int y, uint8_t out[3]) {
+    const unsigned long p = XGetPixel(image, x, y);
+    out[0] = static_cast<uint8_t>((p & image->red_mask) >> rs);
+    out[1] = static_cast<uint8_t>((p & image->green_mask) >> gs);
+    out[2] = static_cast<uint8_t>((p & image->blue_mask) >> bs);
+  };
+  where = picture_rect(attributes.width, attributes.height);
+  for (int y = 0; y < Frame::kHeight; ++y)
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      const int wx = where.x + (2 * x + 1) * where.w / (2 * Frame::kWidth);
+      const int wy = where.y + (2 * y + 1) * where.h / (2 * Frame::kHeight);
+      rgb(wx, wy, &frame.rgb[(y * Frame::kWidth + x) * 3]);
+    }
+  bars_black = true;
+  for (int y = 0; y < attributes.height; y += 3)
+    for (int x = 0; x < attributes.width; x += 3) {
+      if (x >= where.x && x < where.x + where.w && y >= where.y && y < where.y + where.h) continue;
+      uint8_t c[3];
+      rgb(x, y, c);
+      if (c[0] | c[1] | c[2]) bars_black = false;
+    }
+  XDestroyImage(image);
+  return true;
+}
+
+Window find_window(Display* display, const char* title) {
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    XWindowAttributes attributes;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable)
+        found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+size_t differing_pixels(const Frame& a, const Frame& b) {
+  size_t count = 0;
+  for (size_t i = 0; i < a.rgb.size(); i += 3)
+    if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ++count;
+  return count;
+}
+
+void type_key(Display* display, KeySym symbol) {
+  const KeyCode code = XKeysymToKeycode(display, symbol);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XFlush(display);
+  std::this_thread::sleep_for(60ms);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
+#endif
+
+TEST(WindowFrontEnd, OpensShowsTheHeadlessFrameTakesKeysAndCloses) {
+#ifndef UNCHAINED_HAVE_XTEST
+  SKIP_OR_FAIL("built without XTest (Debian package libxtst-dev)");
+#else
+  TempDir dir;
+  XServer server;
+  std::string why;
+  if (!server.start(dir / "xvfb.log", why)) SKIP_OR_FAIL(why);
+  std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(server.display().c_str()));
+  if (!display) SKIP_OR_FAIL("cannot connect to Xvfb on " + server.display());
+  XSetErrorHandler(count_x_error);
+
+  // The picture as the headless front end shows it.
+  const Finished headless = run_program(
+      {probe_path(), "still"},
+      {{"UNCHAINED_FRONTEND", "headless"}, {"UNCHAINED_SHOTS", "300"}, {"UNCHAINED_TIME_LIMIT_MS", "400"},
+       {"UNCHAINED_OUT", dir.path()}},
+      dir.path());
+  ASSERT_EQ(headless.status, 3) << headless.err;
+  Frame expected;
+  std::string error;
+  ASSERT_TRUE(read_png(dir / "shot-00000300.png", expected, &error)) << error;
+
+  Child program({probe_path(), "still"},
+                {{"UNCHAINED_FRONTEND", "window"}, {"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}},
+                dir.path());
+  Window window = 0;
+  ASSERT_TRUE(wait_until([&] { return (window = find_window(display.get(), "Unchained")) != 0 || !program.running(); },
+                         20s))
+      << "no window appeared";
+  ASSERT_NE(window, 0u) << "the program ended without a window:\n" << program.wait(1s).err;
+
+  // The same picture, scale undone, letterboxed in black.
+  auto shows_expected = [&](PictureRect& where, size_t& differing, bool& bars_black) {
+    Frame shown;
+    window = find_window(display.get(), "Unchained");
+    if (!window || !grab_picture(display.get(), window, shown, where, bars_black)) return false;
+    differing = differing_pixels(shown, expected);
+    return differing == 0;
+  };
+  PictureRect where;
+  size_t differing = 0;
+  bool bars_black = false;
+  EXPECT_TRUE(wait_until([&] { return shows_expected(where, differing, bars_black); }, 10s))
+      << differing << " of 64000 pixels differ from the headless frame";
+  EXPECT_EQ(where.w * 3, where.h * 4) << "the picture is 4:3";
+  EXPECT_EQ(where.w % WindowFrontEnd::kDisplayWidth, 0) << "scaled by a whole factor";
+  EXPECT_TRUE(bars_black);
+
+  // Resized, the picture keeps its shape at the largest whole factor that fits.
+  window = find_window(display.get(), "Unchained");
+  XMoveResizeWindow(display.get(), window, 0, 0, 1000, 740);  // all of it on the screen, to be read back
+  XSync(display.get(), False);
+  EXPECT_TRUE(wait_until(
+      [&] { return shows_expected(where, differing, bars_black) && where.w == 960 && where.h == 720; }, 10s))
+      << differing << " pixels differ; picture at " << where.x << "," << where.y << " " << where.w << "x" << where.h;
+  EXPECT_EQ(where.x, 20);
+  EXPECT_EQ(where.y, 10);
+  EXPECT_TRUE(bars_black);
+
+  // Keys typed on the X keyboard reach the PC's keyboard and its BIOS.
+  XSetInputFocus(display.get(), window, RevertToParent, CurrentTime);
+  XSync(display.get(), False);
+  std::this_thread::sleep_for(100ms);
+  type_key(display.get(), XK_a);
+  type_key(display.get(), XK_Left);
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const std::string out = program.out();
+        return out.find("key 1e61") != std::string::npos && out.find("key 4b") != std::string::npos;
+      },
+      10s))
+      << "keys seen by the program:\n" << program.out();
+
+  // Closing the window ends the program cleanly.
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display.get(), window, False, NoEventMask, &close);
+  XFlush(display.get());
+  const Finished result = program.wait(15s);
+  EXPECT_TRUE(result.exited) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("key 1e61"));
+#endif
+}
+
+TEST(PictureRect, LargestWholeFactorOfTheFourByThreeShapeCentred) {
+  struct Case {
+    int width, height;
+    PictureRect expected;
+  };
+  const Case cases[] = {
+      {320, 240, {0, 0, 320, 240}},     {640, 480, {0, 0, 640, 480}},   {1000, 740, {20, 10, 960, 720}},
+      {1920, 1080, {320, 60, 1280, 960}}, {639, 479, {159, 119, 320, 240}}, {2000, 500, {680, 10, 640, 480}},
+      {200, 150, {0, 0, 200, 150}},     {300, 100, {83, 0, 133, 100}},
+  };
+  for (const Case& c : cases) {
+    const PictureRect r = picture_rect(c.width, c.height);
+    EXPECT_EQ(r.x, c.expected.x) << c.width << "x" << c.height;
+    EXPECT_EQ(r.y, c.expected.y) << c.width << "x" << c.height;
+    EXPECT_EQ(r.w, c.expected.w) << c.width << "x" << c.height;
+    EXPECT_EQ(r.h, c.expected.h) << c.width << "x" << c.height;
+  }
+}
+
+}  // namespace
+}  // namespace pc::host::testing

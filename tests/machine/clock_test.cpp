@@ -1,0 +1,82 @@
+// The virtual and the real clock, and a program polling the VGA status on
+// the real clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/real_clock.h"
+#include "platform/virtual_clock.h"
+#include "tests/support/test_machine.h"
+
+namespace pc {
+namespace {
+
+using HostClock = std::chrono::steady_clock;
+
+TEST(VirtualClock, MovesOnlyWhenAdvancedAndNeverBack) {
+  VirtualClock clock;
+  EXPECT_EQ(clock.now(), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(clock.now(), 0u);
+  clock.advance_to(123 * kMillisecond);
+  EXPECT_EQ(clock.now(), 123 * kMillisecond);
+  clock.advance_to(5);
+  EXPECT_EQ(clock.now(), 123 * kMillisecond);
+}
+
+TEST(RealClock, CatchesUpWithTheHostAfterBusyTime) {
+  RealClock clock;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  PcTime t = clock.now();
+  EXPECT_GE(t, 20 * kMillisecond);
+  EXPECT_LT(t, 2 * kSecond);
+}
+
+TEST(RealClock, AdvanceStopsExactlyAtTheMomentAndSleepsWhenAhead) {
+  RealClock clock;
+  PcTime start = clock.now();
+  // Small steps land exactly where asked: nothing in between is skipped.
+  clock.advance_to(start + 100 * kMicrosecond);
+  EXPECT_EQ(clock.now(), start + 100 * kMicrosecond);
+  auto host_before = HostClock::now();
+  clock.advance_to(start + 30 * kMillisecond);
+  auto slept = HostClock::now() - host_before;
+  EXPECT_GE(slept, std::chrono::milliseconds(25));  // waited for the host to catch up
+  EXPECT_GE(clock.now(), start + 30 * kMillisecond);
+}
+
+class PollingFrontEnd : public testing::CaptureFrontEnd {
+ public:
+  PollingFrontEnd() : CaptureFrontEnd(0) {}
+  std::unique_ptr<Clock> make_clock() override { return std::make_unique<RealClock>(); }
+};
+
+TEST(RealClock, ProgramPollingTheRetraceSleepsAndSeesEveryRetrace) {
+  reboot(std::make_unique<PollingFrontEnd>());
+  Regs r;
+  r.ax = 0x0013;
+  int86(0x10, r);
+  auto wall_start = HostClock::now();
+  std::clock_t cpu_start = std::clock();
+  int retraces = 0;
+  bool in_retrace = in_byte(0x3DA) & 0x08;
+  while (HostClock::now() - wall_start < std::chrono::milliseconds(300)) {
+    bool now_in_retrace = in_byte(0x3DA) & 0x08;
+    if (now_in_retrace && !in_retrace) ++retraces;
+    in_retrace = now_in_retrace;
+  }
+  double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  double wall = std::chrono::duration<double>(HostClock::now() - wall_start).count();
+  EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s over " << wall << " s";
+  // About 70 retraces a second, none missed.
+  double pc_seconds = static_cast<double>(machine().now()) / kSecond;
+  EXPECT_NEAR(retraces, pc_seconds * 70.09, 2.0);
+  testing::boot_headless();
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,155 @@
+#include "tools/lib/scenario_runner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "host/png_image.h"
+#include "platform/dos.h"
+#include "platform/front_end.h"
+#include "platform/machine.h"
+#include "platform/virtual_clock.h"
+
+namespace scenario {
+
+namespace {
+
+// A front end that only supplies the virtual clock: the runner looks at the
+// screen itself, once, at the end.
+class RunnerFrontEnd : public pc::FrontEnd {
+ public:
+  std::unique_ptr<pc::Clock> make_clock() override { return std::make_unique<pc::VirtualClock>(); }
+  void attach(pc::Machine&) override {}
+  void present(const pc::Frame&, uint64_t, pc::PcTime) override {}
+  void service(pc::PcTime) override {}
+};
+
+void execute(const vgascript::Op& op, std::vector<uint8_t>& reads) {
+  using vgascript::OpKind;
+  const uint16_t seg = op.address.segment;
+  const uint16_t off = op.address.offset;
+  switch (op.kind) {
+    case OpKind::Mode: {
+      pc::Regs regs;
+      regs.ax = static_cast<uint16_t>(op.value & 0xFF);  // AH = 0: set video mode
+      pc::int86(0x10, regs);
+      break;
+    }
+    case OpKind::OutB: pc::out_byte(op.port, static_cast<uint8_t>(op.value)); break;
+    case OpKind::OutW: pc::out_word(op.port, op.value); break;
+    case OpKind::OutRep:
+      for (uint32_t i = 0; i < op.count; ++i) pc::out_byte(op.port, static_cast<uint8_t>(op.value));
+      break;
+    case OpKind::InB: reads.push_back(pc::in_byte(op.port)); break;
+    case OpKind::In: pc::in_byte(op.port); break;
+    case OpKind::WriteByte: pc::poke_byte(seg, off, static_cast<uint8_t>(op.value)); break;
+    case OpKind::WriteWord: pc::poke_word(seg, off, op.value); break;
+    case OpKind::ReadByte: reads.push_back(pc::peek_byte(seg, off)); break;
+    case OpKind::Fill:
+      for (uint32_t i = 0; i < op.count; ++i)
+        pc::poke_byte(seg, static_cast<uint16_t>(off + i), static_cast<uint8_t>(op.value));
+      break;
+    case OpKind::Copy:
+      for (uint32_t i = 0; i < op.count; ++i) {
+        const uint8_t v = pc::peek_byte(seg, static_cast<uint16_t>(off + i));
+        pc::poke_byte(op.destination.segment, static_cast<uint16_t>(op.destination.offset + i), v);
+      }
+      break;
+  }
+}
+
+bool write_file(const std::filesystem::path& path, const uint8_t* data, size_t size, std::string* error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.close();
+  if (!out) {
+    if (error) *error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Results run(const vgascript::Script& script) {
+  pc::Machine& machine = pc::reboot(std::make_unique<RunnerFrontEnd>());
+  pc::disable();
+  Results results;
+  for (const vgascript::Op& op : script.ops) execute(op, results.reads);
+
+  pc::Vga& vga = machine.vga();
+  for (int i = 0; i < 256; ++i) vga.dac_entry(static_cast<uint8_t>(i), &results.dac[static_cast<size_t>(i) * 3]);
+  results.planes.resize(4 * 0x10000);
+  for (int p = 0; p < 4; ++p)
+    for (uint32_t o = 0; o < 0x10000; ++o)
+      results.planes[p * 0x10000 + o] = vga.plane_byte(p, static_cast<uint16_t>(o));
+  pc::Frame frame;
+  if (vga.compose_frame(machine.now(), frame)) results.frame = frame;
+  return results;
+}
+
+bool write_results(const std::string& dir, const Results& results, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    if (error) *error = "cannot create " + dir + ": " + ec.message();
+    return false;
+  }
+  const std::filesystem::path base(dir);
+  return write_file(base / "reads.bin", results.reads.data(), results.reads.size(), error) &&
+         write_file(base / "dac.bin", results.dac.data(), results.dac.size(), error) &&
+         write_file(base / "planes.bin", results.planes.data(), results.planes.size(), error);
+}
+
+int vgarun_main(int argc, const char* const* argv) {
+  const char* usage = "usage: vgarun SCRIPT OUTDIR [--png FILE]\n";
+  std::vector<std::string> positional;
+  std::optional<std::string> png;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--png") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "vgarun: --png needs a file name\n%s", usage);
+        return 2;
+      }
+      png = argv[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "vgarun: unknown option %s\n%s", arg.c_str(), usage);
+      return 2;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+
+  const vgascript::ParseResult parsed = vgascript::parse_file(positional[0]);
+  if (!parsed.script) {
+    const std::string message = parsed.error ? parsed.error->message : "cannot read " + positional[0];
+    std::fprintf(stderr, "vgarun: %s: %s\n", positional[0].c_str(), message.c_str());
+    return 2;
+  }
+
+  const Results results = run(*parsed.script);
+  std::string error;
+  if (!write_results(positional[1], results, &error)) {
+    std::fprintf(stderr, "vgarun: %s\n", error.c_str());
+    return 1;
+  }
+  if (png) {
+    if (!results.frame) {
+      std::fprintf(stderr, "vgarun: the script leaves the VGA outside a 256-colour graphics mode; no PNG written\n");
+      return 1;
+    }
+    if (!pc::write_png(*png, *results.frame, &error)) {
+      std::fprintf(stderr, "vgarun: cannot write %s: %s\n", png->c_str(), error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace scenario

@@ -1,0 +1,36 @@
+#pragma once
+// Runs a VGA scenario script on a freshly booted emulated PC, the way a
+// real-mode program with interrupts disabled would, and collects what it
+// leaves behind: the recorded reads, the DAC and the four planes.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+#include "tools/lib/vgascript.h"
+
+namespace scenario {
+
+struct Results {
+  std::vector<uint8_t> reads;             // every inb and rb, in order
+  std::array<uint8_t, 768> dac{};         // 256 entries of red, green, blue
+  std::vector<uint8_t> planes;            // 4 x 65536 bytes, plane 0 first
+  std::optional<pc::Frame> frame;         // what the screen shows at the end, in a 256-colour mode
+};
+
+// Reboots the running machine (virtual clock) and runs every operation in order.
+Results run(const vgascript::Script& script);
+
+// Writes reads.bin, dac.bin and planes.bin into dir, creating dir if needed.
+bool write_results(const std::string& dir, const Results& results, std::string* error);
+
+// The vgarun program: vgarun SCRIPT OUTDIR [--png FILE]. Messages go to
+// stderr. Exit status 0 on success, 2 for bad usage or a script line that
+// does not parse (nothing is run then and no file is written), 1 when a
+// file cannot be written or there is no 256-colour frame for --png.
+int vgarun_main(int argc, const char* const* argv);
+
+}  // namespace scenario
