@@ -64,10 +64,7 @@ void WindowFrontEnd::open() {
                                  Frame::kHeight);
   if (!texture_) {
     std::fprintf(stderr, "unchained: cannot open the window: %s\n", SDL_GetError());
-    destroy();
-    recorder_.finish();
-    std::fflush(stdout);
-    std::exit(EXIT_FAILURE);
+    close_and_exit(EXIT_FAILURE);
   }
   SDL_SetWindowMinimumSize(window_, kDisplayWidth, kDisplayHeight);
   SDL_RaiseWindow(window_);
@@ -76,8 +73,13 @@ void WindowFrontEnd::open() {
 void WindowFrontEnd::present(const Frame& frame, uint64_t frame_number, PcTime time) {
   recorder_.frame(frame, frame_number, time);
   if (!window_) open();
-  SDL_UpdateTexture(texture_, nullptr, frame.rgb.data(), Frame::kWidth * 3);
-  draw();
+  // A program that waits with a still picture costs the host no drawing.
+  if (!shown_ || shown_->rgb != frame.rgb) {
+    if (!shown_) shown_ = std::make_unique<Frame>();
+    *shown_ = frame;
+    SDL_UpdateTexture(texture_, nullptr, frame.rgb.data(), Frame::kWidth * 3);
+    draw();
+  }
   pump_events();
 }
 
@@ -95,7 +97,7 @@ void WindowFrontEnd::draw() {
 
 void WindowFrontEnd::service(PcTime now) {
   recorder_.time_passed(now);
-  if (!window_) return;
+  // Looked at before the window opens too: SDL turns Ctrl+C into a quit event.
   const auto host_now = std::chrono::steady_clock::now();
   if (host_now < next_events_) return;
   next_events_ = host_now + kEventInterval;
@@ -110,15 +112,19 @@ void WindowFrontEnd::pump_events() {
 void WindowFrontEnd::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      close_and_exit();
+      close_and_exit(EXIT_SUCCESS);
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       handle_key(event.key, event.type == SDL_KEYDOWN);
       break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      restore_texture(event.type == SDL_RENDER_DEVICE_RESET);
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          close_and_exit();
+          close_and_exit(EXIT_SUCCESS);
         case SDL_WINDOWEVENT_FOCUS_LOST:
           release_held_keys();
           break;
@@ -169,6 +175,23 @@ void WindowFrontEnd::release_held_keys() {
   enter_taken_by_toggle_ = false;
 }
 
+// The renderer may lose what the texture held (and with its device, the
+// texture itself).
+void WindowFrontEnd::restore_texture(bool recreate) {
+  if (!renderer_) return;
+  if (recreate) {
+    SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, Frame::kWidth,
+                                 Frame::kHeight);
+    if (!texture_) {
+      std::fprintf(stderr, "unchained: the window lost its picture: %s\n", SDL_GetError());
+      close_and_exit(EXIT_FAILURE);
+    }
+  }
+  if (shown_) SDL_UpdateTexture(texture_, nullptr, shown_->rgb.data(), Frame::kWidth * 3);
+  draw();
+}
+
 void WindowFrontEnd::toggle_full_screen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -184,12 +207,12 @@ void WindowFrontEnd::destroy() {
   window_ = nullptr;
 }
 
-void WindowFrontEnd::close_and_exit() {
+void WindowFrontEnd::close_and_exit(int status) {
   recorder_.finish();
   destroy();
   SDL_Quit();
   std::fflush(stdout);
-  std::exit(EXIT_SUCCESS);
+  std::exit(status);
 }
 
 }  // namespace pc::host

@@ -53,7 +53,8 @@ class WindowFrontEnd : public FrontEnd {
   void release_held_keys();
   void toggle_full_screen();
   void destroy();
-  [[noreturn]] void close_and_exit();
+  void restore_texture(bool recreate);
+  [[noreturn]] void close_and_exit(int status);
 
   Settings settings_;
   FrameRecorder& recorder_;
@@ -61,6 +62,7 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<Frame> shown_;      // the picture in the texture
   std::vector<bool> held_;             // PC keys the host holds down
   bool enter_taken_by_toggle_ = false; // the Enter of Alt+Enter goes to neither side
   std::chrono::steady_clock::time_point next_events_{};

@@ -64,7 +64,8 @@ void RGB2HSV(uint8_t r, uint8_t g, uint8_t b, pc::FarPtr<uint8_t> h, pc::FarPtr<
 // A name without any '.' gets ".pal": appended to the caller's buffer in place
 // when the buffer (of `capacity` bytes, terminating zero included) has room for
 // it, otherwise only to the name that is opened. A name given as const text is
-// completed in a copy. A name with a '.' anywhere is used as it is.
+// completed in a copy. A name with a '.' anywhere is used as it is. The name may
+// be in host memory or, as a far string with its capacity, in the PC's memory.
 
 // Reads the file into Main_Pal and shows it; without a file, the built-in
 // default palette. Never fails.
@@ -90,6 +91,11 @@ void Save_Pal(const char* name);
 void Load_APal(const char* name, pc::FarPtr<uint8_t> pal);
 void Save_APal(const char* name, pc::FarPtr<uint8_t> pal);
 
+void Load_Pal(pc::FarPtr<char> name, uint16_t capacity);
+void Save_Pal(pc::FarPtr<char> name, uint16_t capacity);
+void Load_APal(pc::FarPtr<char> name, uint16_t capacity, pc::FarPtr<uint8_t> pal);
+void Save_APal(pc::FarPtr<char> name, uint16_t capacity, pc::FarPtr<uint8_t> pal);
+
 // ---- Palette cycling (cycle.cpp) ----
 
 extern uint8_t start_cycle;                 // first entry argument of the handler's rotation
@@ -99,9 +105,12 @@ extern pc::InterruptVector Old_Cycle_Vect;  // vector 1Ch as it was before Set_C
 extern uint16_t cycle_count;                // ticks since the last rotation; Set_Cycle keeps it
 
 // Cycles entries start..end by the timer tick: a rotation every (delay + 1)-th
-// tick. Called again while cycling, it takes the new range and delay.
+// tick. Called again while cycling, it starts over from Main_Pal with the new
+// range and delay; the handler stays installed once, chaining to the vector
+// from before the first call.
 void Set_Cycle(uint8_t start, uint8_t end, uint8_t delay);
-// Stops cycling by the tick; the colours the DAC shows become Main_Pal.
+// Stops cycling by the tick; the colours the DAC shows become Main_Pal. The
+// vector goes back only while it still holds the cycling handler.
 void Restore_Cycle();
 // Step-by-step cycling: Temp_Pal := Main_Pal, then Rotate_Cycle by hand.
 void Set_Cycle_Alone();

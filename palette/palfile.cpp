@@ -131,6 +131,22 @@ void with_writable_copy(const char* name, Operation operation) {
   operation(copy.data(), copy.size() + 1);
 }
 
+// A far name is completed in a host copy of its buffer; what the completion
+// added goes back into the PC's memory.
+template <class Operation>
+void with_far_name(pc::FarPtr<char> name, uint16_t capacity, Operation operation) {
+  if (name.is_null()) {
+    operation(nullptr, 0);
+    return;
+  }
+  std::string copy(capacity, '\0');
+  for (uint16_t i = 0; i < capacity; ++i) copy[i] = name[i];
+  const std::string before = copy;
+  operation(copy.data(), size_t{capacity});
+  for (uint16_t i = 0; i < capacity; ++i)
+    if (copy[i] != before[i]) name[i] = copy[i];
+}
+
 }  // namespace
 
 void Load_Pal(char* name, size_t capacity) {
@@ -170,4 +186,20 @@ void Load_APal(const char* name, pc::FarPtr<uint8_t> pal) {
 
 void Save_APal(const char* name, pc::FarPtr<uint8_t> pal) {
   with_writable_copy(name, [pal](char* copy, size_t capacity) { Save_APal(copy, capacity, pal); });
+}
+
+void Load_Pal(pc::FarPtr<char> name, uint16_t capacity) {
+  with_far_name(name, capacity, [](char* copy, size_t size) { Load_Pal(copy, size); });
+}
+
+void Save_Pal(pc::FarPtr<char> name, uint16_t capacity) {
+  with_far_name(name, capacity, [](char* copy, size_t size) { Save_Pal(copy, size); });
+}
+
+void Load_APal(pc::FarPtr<char> name, uint16_t capacity, pc::FarPtr<uint8_t> pal) {
+  with_far_name(name, capacity, [pal](char* copy, size_t size) { Load_APal(copy, size, pal); });
+}
+
+void Save_APal(pc::FarPtr<char> name, uint16_t capacity, pc::FarPtr<uint8_t> pal) {
+  with_far_name(name, capacity, [pal](char* copy, size_t size) { Save_APal(copy, size, pal); });
 }

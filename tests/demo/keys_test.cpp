@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct KeyCase {
   DemoState before;
   DemoState after;
 };
+
+// Test names carry the case's name; the value itself prints as that name too.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 DemoState at(int16_t x, int16_t y, int16_t step, int8_t scroll = 10, int16_t mode = 0) {
   DemoState s;

@@ -266,8 +266,16 @@ TEST(WindowFrontEnd, OpensShowsTheHeadlessFrameTakesKeysAndCloses) {
   std::string error;
   ASSERT_TRUE(read_png(dir / "shot-00000300.png", expected, &error)) << error;
 
+  // The host's GL and D-Bus libraries leave blocks behind at exit that the
+  // leak checker of a sanitizer build would report as the program's; leaks of
+  // our own are the headless tests' to find.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
   Child program({probe_path(), "still"},
-                {{"UNCHAINED_FRONTEND", "window"}, {"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}},
+                {{"UNCHAINED_FRONTEND", "window"},
+                 {"DISPLAY", server.display()},
+                 {"SDL_VIDEODRIVER", "x11"},
+                 {"ASAN_OPTIONS", asan_options}},
                 dir.path());
   Window window = 0;
   ASSERT_TRUE(wait_until([&] { return (window = find_window(display.get(), "Unchained")) != 0 || !program.running(); },

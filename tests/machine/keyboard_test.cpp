@@ -146,6 +146,28 @@ TEST_F(Keyboard, ControllerQueuesBytesBehindTheOutputBuffer) {
   EXPECT_EQ(in_byte(0x61), 0x03);
 }
 
+TEST_F(Keyboard, KeyboardCommandsAreAcknowledgedAndSetTheRepeatRate) {
+  out_byte(0x21, 0x02);  // polled
+  auto next_byte = [] { return (in_byte(0x64) & 1) ? in_byte(0x60) : -1; };
+  out_byte(0x60, 0xEE);  // echo
+  EXPECT_EQ(next_byte(), 0xEE);
+  out_byte(0x60, 0xF3);  // typematic: 250 ms, then 30 a second
+  EXPECT_EQ(next_byte(), 0xFA);
+  out_byte(0x60, 0x00);
+  EXPECT_EQ(next_byte(), 0xFA);
+  EXPECT_EQ(next_byte(), -1);
+  KeyboardController& kbc = machine().keyboard();
+  EXPECT_EQ(kbc.repeat_delay(), 250 * kMillisecond);
+  EXPECT_EQ(kbc.repeat_period(), kSecond / 30);
+  out_byte(0x64, 0x20);  // read the controller's command byte
+  EXPECT_EQ(next_byte(), 0x45);
+  out_byte(0x64, 0xAD);  // keyboard disabled: bytes wait in the queue
+  kbc.key_event(Key::X, true);
+  EXPECT_EQ(next_byte(), -1);
+  out_byte(0x64, 0xAE);
+  EXPECT_EQ(next_byte(), 0x2D);
+}
+
 uint16_t key_wait() {
   Regs r;
   r.set_ah(0x00);

@@ -32,6 +32,7 @@ TEST_F(Effects, MixBlendsEveryComponentRoundingTowardTheSource) {
       {20, 40, 128, 30}, // 10.04: 10
       {17, 42, 0, 17},
       {17, 42, 255, 42},
+      {0, 200, 200, 156},  // beyond 6 bits: 40000 / 255 = 156.9, no 16-bit overflow
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.from} << " -> " << int{c.to} << " at " << int{c.level});
@@ -39,7 +40,7 @@ TEST_F(Effects, MixBlendsEveryComponentRoundingTowardTheSource) {
     write_buffer(Main_Pal, filled(c.to));
     Mix(Img_Pal, Main_Pal, c.level);
     EXPECT_EQ(read_buffer(Temp_Pal), filled(c.shown));
-    EXPECT_EQ(dac_contents(), filled(c.shown));
+    EXPECT_EQ(dac_contents(), filled(c.shown & 0x3F));
   }
 }
 

@@ -272,5 +272,36 @@ TEST_F(PaletteFiles, ConstNamesAreCompletedInACopy) {
   EXPECT_EQ(read_buffer(Main_Pal), pattern(13));
 }
 
+TEST_F(PaletteFiles, FarNamesAreCompletedInThePcsMemory) {
+  const pc::FarPtr<char> name = pc::far_malloc(32).as<char>();
+  ASSERT_FALSE(name.is_null());
+  auto put = [&](const std::string& text) {
+    for (int i = 0; i < 32; ++i) name[i] = '#';
+    for (size_t i = 0; i <= text.size(); ++i) name[static_cast<int32_t>(i)] = text.c_str()[i];
+  };
+  auto text_at = [&]() {
+    std::string out;
+    for (int i = 0; name[i] != 0 && i < 32; ++i) out += name[i];
+    return out;
+  };
+  write_buffer(Main_Pal, pattern(14));
+  put("farname");
+  Save_Pal(name, 16);
+  EXPECT_EQ(text_at(), "farname.pal");
+  EXPECT_EQ(contents("farname.pal"), as_string(pattern(14)));
+  fs::remove("farname.pal");
+
+  put("farname");
+  Save_Pal(name, 8);  // no room: the PC's buffer is left as it was
+  EXPECT_EQ(text_at(), "farname");
+  for (int i = 8; i < 32; ++i) EXPECT_EQ(name[i], '#') << "byte " << i;
+  EXPECT_TRUE(fs::exists("farname.pal"));
+
+  write_buffer(Main_Pal, filled(0));
+  Load_Pal(name, 8);
+  EXPECT_EQ(read_buffer(Main_Pal), pattern(14));
+  pc::far_free(name);
+}
+
 }  // namespace
 }  // namespace palette_test

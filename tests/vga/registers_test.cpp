@@ -190,12 +190,12 @@ TEST_F(VgaTest, SettingADacIndexStartsAgainAtRed) {
   uint8_t rgb[3];
   vga.dac_entry(9, rgb);
   EXPECT_EQ((std::vector<uint8_t>{rgb[0], rgb[1], rgb[2]}), (std::vector<uint8_t>{40, 41, 42}));
-  vga.dac_entry(10, rgb);
-  EXPECT_EQ(rgb[0], 0);
+  EXPECT_EQ(in(0x3C8), 10);
 }
 
 TEST_F(VgaTest, DacReadsAndWritesShareOneComponentCount) {
   set_dac(5, 10, 11, 12);
+  set_dac(6, 20, 21, 22);
   out(0x3C7, 5);                // writes now go to entry 6
   EXPECT_EQ(in(0x3C9), 10);     // red read
   out(0x3C9, 0x33);             // green of entry 6
@@ -204,7 +204,7 @@ TEST_F(VgaTest, DacReadsAndWritesShareOneComponentCount) {
   EXPECT_EQ(in(0x3C8), 7);
   uint8_t rgb[3];
   vga.dac_entry(6, rgb);
-  EXPECT_EQ((std::vector<uint8_t>{rgb[0], rgb[1], rgb[2]}), (std::vector<uint8_t>{0, 0x33, 0x34}));
+  EXPECT_EQ((std::vector<uint8_t>{rgb[0], rgb[1], rgb[2]}), (std::vector<uint8_t>{20, 0x33, 0x34}));
 }
 
 TEST_F(VgaTest, PelMaskReadsBack) {

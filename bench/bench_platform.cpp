@@ -1,0 +1,138 @@
+// The emulated PC's hot paths against plain host code doing the same work:
+//   BM_VideoStore    byte stores through the VGA datapath (write mode 0, map mask 15)
+//   BM_HostStore     the same byte stores to host memory
+//   BM_LatchCopy     a write-mode-1 latch copy of 16,000 bytes, video to video
+//   BM_HostCopy      memcpy of 64,000 bytes
+//   BM_ScanOut       one unchained 320 x 200 frame to RGB
+//   BM_LinearScanOut palette lookup over a linear 64,000-byte buffer to RGB
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/frame.h"
+#include "platform/front_end.h"
+#include "platform/machine.h"
+#include "platform/virtual_clock.h"
+
+namespace {
+
+class BenchFrontEnd : public pc::FrontEnd {
+ public:
+  std::unique_ptr<pc::Clock> make_clock() override { return std::make_unique<pc::VirtualClock>(); }
+  void attach(pc::Machine&) override {}
+  void present(const pc::Frame&, uint64_t, pc::PcTime) override {}
+  void service(pc::PcTime) override {}
+};
+
+constexpr uint16_t kVideo = 0xA000;
+constexpr uint32_t kScreenBytes = 64000;
+
+// A fresh machine in unchained 256-colour mode, as a planar engine leaves it.
+pc::Machine& unchained_machine() {
+  pc::Machine& machine = pc::reboot(std::make_unique<BenchFrontEnd>());
+  pc::Regs regs;
+  regs.ax = 0x0013;
+  pc::int86(0x10, regs);
+  pc::out_word(0x3C4, 0x0604);
+  pc::out_word(0x3D4, 0x0014);
+  pc::out_word(0x3D4, 0xE317);
+  pc::out_word(0x3C4, 0x0F02);
+  return machine;
+}
+
+void BM_VideoStore(benchmark::State& state) {
+  unchained_machine();
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    for (uint32_t offset = 0; offset < kScreenBytes; ++offset)
+      pc::poke_byte(kVideo, static_cast<uint16_t>(offset), static_cast<uint8_t>(offset + colour));
+    ++colour;
+  }
+  benchmark::DoNotOptimize(pc::peek_byte(kVideo, 0));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_VideoStore);
+
+void BM_HostStore(benchmark::State& state) {
+  std::vector<uint8_t> buffer(0x10000);
+  // Through a volatile pointer every store stays a single byte store.
+  volatile uint8_t* memory = buffer.data();
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    for (uint32_t offset = 0; offset < kScreenBytes; ++offset)
+      memory[static_cast<uint16_t>(offset)] = static_cast<uint8_t>(offset + colour);
+    ++colour;
+  }
+  benchmark::DoNotOptimize(buffer.data());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_HostStore);
+
+void BM_LatchCopy(benchmark::State& state) {
+  unchained_machine();
+  for (uint32_t offset = 0; offset < 16000; ++offset)
+    pc::poke_byte(kVideo, static_cast<uint16_t>(offset), static_cast<uint8_t>(offset * 7));
+  pc::out_word(0x3CE, 0x4105);  // write mode 1
+  for (auto _ : state) {
+    for (uint16_t i = 0; i < 16000; ++i)
+      pc::poke_byte(kVideo, static_cast<uint16_t>(32000 + i), pc::peek_byte(kVideo, i));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 16000 * 4);
+}
+BENCHMARK(BM_LatchCopy);
+
+void BM_HostCopy(benchmark::State& state) {
+  std::vector<uint8_t> source(kScreenBytes, 0x5A), destination(kScreenBytes);
+  for (auto _ : state) {
+    std::memcpy(destination.data(), source.data(), kScreenBytes);
+    benchmark::DoNotOptimize(destination.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_HostCopy);
+
+void BM_ScanOut(benchmark::State& state) {
+  pc::Machine& machine = unchained_machine();
+  pc::Vga& vga = machine.vga();
+  for (int plane = 0; plane < 4; ++plane)
+    for (uint32_t offset = 0; offset < 0x10000; ++offset)
+      vga.set_plane_byte(plane, static_cast<uint16_t>(offset), static_cast<uint8_t>(offset * 13 + plane * 71));
+  auto frame = std::make_unique<pc::Frame>();
+  const pc::PcTime start = vga.next_frame_start(machine.now());
+  for (auto _ : state) {
+    vga.compose_frame(start, *frame);
+    benchmark::DoNotOptimize(frame->rgb.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_ScanOut);
+
+void BM_LinearScanOut(benchmark::State& state) {
+  std::vector<uint8_t> pixels(kScreenBytes);
+  for (uint32_t i = 0; i < kScreenBytes; ++i) pixels[i] = static_cast<uint8_t>(i * 13);
+  std::array<std::array<uint8_t, 3>, 256> palette;
+  for (int i = 0; i < 256; ++i)
+    palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3)};
+  auto frame = std::make_unique<pc::Frame>();
+  for (auto _ : state) {
+    uint8_t* rgb = frame->rgb.data();
+    for (uint32_t i = 0; i < kScreenBytes; ++i, rgb += 3) {
+      const auto& c = palette[pixels[i]];
+      rgb[0] = c[0];
+      rgb[1] = c[1];
+      rgb[2] = c[2];
+    }
+    benchmark::DoNotOptimize(frame->rgb.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_LinearScanOut);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,139 @@
+// The vgarun program: a script runs on the emulated PC and leaves reads.bin,
+// dac.bin and planes.bin; a script that does not parse runs nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/png_image.h"
+#include "tools/lib/scenario_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class VgarunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vgarun_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write_script(const std::string& text) {
+    const fs::path path = dir_ / "scenario.vga";
+    std::ofstream(path) << text;
+    return path.string();
+  }
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), "vgarun");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    return scenario::vgarun_main(static_cast<int>(argv.size()), argv.data());
+  }
+  static std::vector<uint8_t> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(VgarunTest, ALineThatDoesNotParseIsNamedAndNothingIsWritten) {
+  const std::string script = write_script("mode 13\noutb 3C8 00\noutb 3C4\nwb A000:0000 01\n");
+  const fs::path out = dir_ / "out";
+  ::testing::internal::CaptureStderr();
+  const int status = run({script, out.string(), "--png", (dir_ / "shot.png").string()});
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(message.find("line 3"), std::string::npos) << message;
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+}
+
+TEST_F(VgarunTest, BadUsageIsReported) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"only-one-argument"}), 2);
+  EXPECT_EQ(run({"a", "b", "--png"}), 2);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("usage"), std::string::npos);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run({(dir_ / "missing.vga").string(), (dir_ / "out").string()}), 2);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("missing.vga"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(VgarunTest, ASmallScriptLeavesExactlyTheExpectedFiles) {
+  const std::string script = write_script(R"(# unchained stores, a wrapping fill, a word store, DAC traffic
+mode 13
+outb 3C8 00
+outrep 3C9 0300 00
+outb 3C8 01
+outb 3C9 3F
+outb 3C9 20
+outb 3C9 10
+outb 3C8 AB
+outrep 3C9 0003 2A
+outw 3C4 0604
+outw 3D4 0014
+outw 3D4 E317
+outw 3C4 0302
+fill A000:FFFE 0004 AB
+outw 3C4 0F02
+ww A000:0100 1234
+outw 3CE 0204
+rb A000:0101
+rb A000:0000
+outb 3C7 01
+inb 3C9
+inb 3C9
+in 3C9
+inb 3C8
+inb 3C4
+)");
+  const fs::path out = dir_ / "out";
+  const fs::path png = dir_ / "shot.png";
+  ASSERT_EQ(run({script, out.string(), "--png", png.string()}), 0);
+
+  EXPECT_EQ(read_file(out / "reads.bin"), (std::vector<uint8_t>{0x12, 0x00, 0x3F, 0x20, 0x02, 0x02}));
+
+  std::vector<uint8_t> dac(768, 0);
+  dac[3] = 0x3F;
+  dac[4] = 0x20;
+  dac[5] = 0x10;
+  dac[0xAB * 3] = dac[0xAB * 3 + 1] = dac[0xAB * 3 + 2] = 0x2A;
+  EXPECT_EQ(read_file(out / "dac.bin"), dac);
+
+  std::vector<uint8_t> planes(4 * 65536, 0);
+  for (int p : {0, 1})
+    for (uint32_t offset : {0xFFFEu, 0xFFFFu, 0x0000u, 0x0001u}) planes[p * 65536 + offset] = 0xAB;
+  for (int p = 0; p < 4; ++p) {
+    planes[p * 65536 + 0x100] = 0x34;
+    planes[p * 65536 + 0x101] = 0x12;
+  }
+  EXPECT_EQ(read_file(out / "planes.bin"), planes);
+
+  // The screen: pixels 0, 1, 4 and 5 of the top row are colour ABh, the rest black.
+  pc::Frame frame;
+  std::string error;
+  ASSERT_TRUE(pc::read_png(png.string(), frame, &error)) << error;
+  const uint8_t grey = (0x2A << 2) | (0x2A >> 4);
+  for (int x : {0, 1, 4, 5}) EXPECT_EQ(frame.pixel(x, 0)[0], grey) << x;
+  for (int x : {2, 3, 6, 7}) EXPECT_EQ(frame.pixel(x, 0)[0], 0) << x;
+  EXPECT_EQ(frame.pixel(0, 1)[1], 0);
+}
+
+TEST_F(VgarunTest, PngNeedsA256ColourMode) {
+  const std::string script = write_script("mode 03\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run({script, (dir_ / "out").string(), "--png", (dir_ / "shot.png").string()}), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("256-colour"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "planes.bin"));
+  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+}
+
+}  // namespace
