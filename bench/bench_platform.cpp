@@ -5,6 +5,8 @@
 //   BM_HostCopy      memcpy of 64,000 bytes
 //   BM_ScanOut       one unchained 320 x 200 frame to RGB
 //   BM_LinearScanOut palette lookup over a linear 64,000-byte buffer to RGB
+// BM_VideoStoreViaAddressSpace and BM_VideoStoreViaVga show where a video
+// store's time goes, layer by layer.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/address_space.h"
 #include "platform/dos.h"
 #include "platform/frame.h"
 #include "platform/front_end.h"
@@ -56,6 +59,32 @@ void BM_VideoStore(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }
 BENCHMARK(BM_VideoStore);
+
+// Diagnostics of BM_VideoStore's cost: the same stores entering below
+// pc::poke_byte (the machine's address space, then the VGA itself).
+void BM_VideoStoreViaAddressSpace(benchmark::State& state) {
+  pc::AddressSpace& memory = unchained_machine().memory();
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    for (uint32_t offset = 0; offset < kScreenBytes; ++offset)
+      memory.write8(pc::FarAddr{kVideo, static_cast<uint16_t>(offset)}, static_cast<uint8_t>(offset + colour));
+    ++colour;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_VideoStoreViaAddressSpace);
+
+void BM_VideoStoreViaVga(benchmark::State& state) {
+  pc::Vga& vga = unchained_machine().vga();
+  uint8_t colour = 0;
+  for (auto _ : state) {
+    for (uint32_t offset = 0; offset < kScreenBytes; ++offset)
+      vga.write(0xA0000 + offset, static_cast<uint8_t>(offset + colour));
+    ++colour;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_VideoStoreViaVga);
 
 void BM_HostStore(benchmark::State& state) {
   std::vector<uint8_t> buffer(0x10000);
@@ -115,18 +144,18 @@ BENCHMARK(BM_ScanOut);
 void BM_LinearScanOut(benchmark::State& state) {
   std::vector<uint8_t> pixels(kScreenBytes);
   for (uint32_t i = 0; i < kScreenBytes; ++i) pixels[i] = static_cast<uint8_t>(i * 13);
-  std::array<std::array<uint8_t, 3>, 256> palette;
-  for (int i = 0; i < 256; ++i)
-    palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3)};
+  // The same lookup technique as the scan-out: a 4-byte entry per colour,
+  // stored 3 bytes apart, the last pixel as three single bytes.
+  std::array<uint32_t, 256> palette;
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 0};
+    std::memcpy(&palette[i], bytes, 4);
+  }
   auto frame = std::make_unique<pc::Frame>();
   for (auto _ : state) {
     uint8_t* rgb = frame->rgb.data();
-    for (uint32_t i = 0; i < kScreenBytes; ++i, rgb += 3) {
-      const auto& c = palette[pixels[i]];
-      rgb[0] = c[0];
-      rgb[1] = c[1];
-      rgb[2] = c[2];
-    }
+    for (uint32_t i = 0; i + 1 < kScreenBytes; ++i, rgb += 3) std::memcpy(rgb, &palette[pixels[i]], 4);
+    std::memcpy(rgb, &palette[pixels[kScreenBytes - 1]], 3);
     benchmark::DoNotOptimize(frame->rgb.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);

@@ -8,8 +8,11 @@
 //   UNCHAINED_OUT=DIR                   ... written into DIR (default ".")
 //   UNCHAINED_HASHES=FILE               one line per displayed frame
 //   UNCHAINED_TIME_LIMIT_MS=ms          headless: PC time after which a run ends
+//                                       (default 600000, ten minutes)
 //
-// A bad setting is reported by name and the program does not start.
+// The key script, shots and log work in the window too (on the real clock);
+// the time limit is the headless front end's alone: a window is closed by
+// its user. A bad setting is reported by name and the program does not start.
 
 #include <cstdint>
 #include <functional>

@@ -39,7 +39,19 @@ WindowFrontEnd::WindowFrontEnd(Settings settings, FrameRecorder& recorder)
       recorder_(recorder),
       held_(static_cast<size_t>(Key::Count), false) {}
 
-WindowFrontEnd::~WindowFrontEnd() { destroy(); }
+namespace {
+
+// Once the process is exiting, the display may be the reason (Xlib exits when
+// its connection breaks): the window is then left to the end of the process
+// rather than destroyed through a connection that may never answer.
+bool g_process_exiting = false;
+void note_process_exiting() { g_process_exiting = true; }
+
+}  // namespace
+
+WindowFrontEnd::~WindowFrontEnd() {
+  if (!g_process_exiting) destroy();
+}
 
 std::unique_ptr<Clock> WindowFrontEnd::make_clock() { return std::make_unique<RealClock>(); }
 
@@ -49,6 +61,9 @@ void WindowFrontEnd::attach(Machine& machine) {
 }
 
 void WindowFrontEnd::open() {
+  // Registered after the machine's own exit-time teardown, so it runs first.
+  static const bool exit_noted = std::atexit(note_process_exiting) == 0;
+  (void)exit_noted;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Keep the desktop as it is when the window loses focus in full screen.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -194,7 +209,8 @@ void WindowFrontEnd::restore_texture(bool recreate) {
 
 void WindowFrontEnd::toggle_full_screen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    std::fprintf(stderr, "unchained: cannot switch full screen: %s\n", SDL_GetError());
   draw();
 }
 

@@ -6,26 +6,6 @@ AddressSpace::AddressSpace() = default;
 
 void AddressSpace::clear() { ram_.fill(0); }
 
-uint8_t AddressSpace::read8(uint32_t linear) {
-  linear &= kSize - 1;
-  if (is_device(linear)) {
-    // With no device answering, the bus floats high.
-    if (device_ && device_->maps(linear)) return device_->read(linear);
-    return 0xFF;
-  }
-  return ram_[linear];
-}
-
-void AddressSpace::write8(uint32_t linear, uint8_t value) {
-  linear &= kSize - 1;
-  if (is_device(linear)) {
-    if (device_ && device_->maps(linear)) device_->write(linear, value);
-    return;
-  }
-  if (linear >= kRomBase) return;
-  ram_[linear] = value;
-}
-
 void AddressSpace::read_block(FarAddr src, void* dst, size_t count) {
   auto* out = static_cast<uint8_t*>(dst);
   for (size_t i = 0; i < count; ++i) out[i] = read8(src.advanced(static_cast<int32_t>(i)));

@@ -21,6 +21,23 @@ class MemoryMappedDevice {
   virtual bool maps(uint32_t linear) const = 0;
   virtual uint8_t read(uint32_t linear) = 0;
   virtual void write(uint32_t linear, uint8_t value) = 0;
+
+  // A device that answers one contiguous window may declare it, which spares
+  // the bus a call of maps() on every load and store.
+  bool answers(uint32_t linear) const {
+    return window_size_ != 0 ? linear - window_base_ < window_size_ : maps(linear);
+  }
+
+ protected:
+  // Keeps the declared window equal to what maps() says; size 0 withdraws it.
+  void declare_window(uint32_t base, uint32_t size) {
+    window_base_ = base;
+    window_size_ = size;
+  }
+
+ private:
+  uint32_t window_base_ = 0;
+  uint32_t window_size_ = 0;
 };
 
 class AddressSpace {
@@ -34,8 +51,25 @@ class AddressSpace {
 
   void attach_device(MemoryMappedDevice* device) { device_ = device; }
 
-  uint8_t read8(uint32_t linear);
-  void write8(uint32_t linear, uint8_t value);
+  // Inline, since every load and store of the program comes through here.
+  uint8_t read8(uint32_t linear) {
+    linear &= kSize - 1;
+    if (is_device(linear)) {
+      // With no device answering, the bus floats high.
+      if (device_ && device_->answers(linear)) return device_->read(linear);
+      return 0xFF;
+    }
+    return ram_[linear];
+  }
+  void write8(uint32_t linear, uint8_t value) {
+    linear &= kSize - 1;
+    if (is_device(linear)) {
+      if (device_ && device_->answers(linear)) device_->write(linear, value);
+      return;
+    }
+    if (linear >= kRomBase) return;
+    ram_[linear] = value;
+  }
   uint8_t read8(FarAddr a) { return read8(a.linear()); }
   void write8(FarAddr a, uint8_t value) { write8(a.linear(), value); }
   uint16_t read16(FarAddr a) { return static_cast<uint16_t>(read8(a) | (read8(a.advanced(1)) << 8)); }
@@ -55,7 +89,7 @@ class AddressSpace {
   void clear();
 
  private:
-  bool is_device(uint32_t linear) const { return linear >= kDeviceBase && linear < kDeviceEnd; }
+  static bool is_device(uint32_t linear) { return linear - kDeviceBase < kDeviceEnd - kDeviceBase; }
 
   std::array<uint8_t, kSize> ram_{};
   MemoryMappedDevice* device_ = nullptr;

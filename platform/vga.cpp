@@ -25,8 +25,9 @@ inline uint16_t chain4_offset(uint32_t offset) {
 }  // namespace
 
 struct Vga::State {
-  explicit State(VgaHost& h) : host(h) {}
+  State(Vga& v, VgaHost& h) : vga(v), host(h) {}
 
+  Vga& vga;
   VgaHost& host;
   Sequencer sequencer;
   GraphicsController graphics;
@@ -141,7 +142,10 @@ struct Vga::State {
       case 0x3C8: dac.write_write_index(value); return;
       case 0x3C9: dac.write_data(value); return;
       case 0x3CE: graphics.write_index(value); return;
-      case 0x3CF: graphics.write_data(value); return;
+      case 0x3CF:
+        graphics.write_data(value);
+        if (graphics.read_index() == 6) vga.window_changed();
+        return;
       default: break;
     }
     const uint16_t base = colour_addressing() ? 0x3D0 : 0x3B0;
@@ -159,8 +163,9 @@ struct Vga::State {
   }
 };
 
-Vga::Vga(VgaHost& host) : state_(std::make_unique<State>(host)) {
+Vga::Vga(VgaHost& host) : state_(std::make_unique<State>(*this, host)) {
   State& s = *state_;
+  window_changed();
   s.timing.configure(s.raster(), host.now());
   s.retraces_seen = s.timing.retraces_begun(host.now());
   s.last_sync = host.now();
@@ -225,6 +230,7 @@ void Vga::set_mode(uint8_t mode) {
   s.crtc.write_index(0);
   for (uint8_t i = 0; i < registers->graphics.size(); ++i) s.graphics.write_register(i, registers->graphics[i]);
   s.graphics.write_index(0);
+  window_changed();
   for (uint8_t i = 0; i < registers->attribute.size(); ++i) s.attribute.load_register(i, registers->attribute[i]);
   s.attribute.reset_flip_flop();
   s.attribute.regs.index = 0x20;  // palette back to the display
@@ -250,6 +256,8 @@ void Vga::set_refresh(bool on) {
   const uint8_t clocking = s.sequencer.regs.clocking_mode;
   s.sequencer.write_register(1, static_cast<uint8_t>(on ? clocking & ~0x20 : clocking | 0x20));
 }
+
+void Vga::window_changed() { declare_window(state_->graphics.window_base(), state_->graphics.window_size()); }
 
 uint8_t Vga::input_status(PcTime t) { return state_->timing.input_status(t); }
 

@@ -63,6 +63,8 @@ class Vga : public MemoryMappedDevice {
   uint16_t displayed_start_address();
 
  private:
+  void window_changed();  // the memory map select changed
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -53,7 +53,8 @@ class GraphicsController {
       cell = (cell & ~plane_mask) | (value * 0x01010101u & plane_mask);
       return;
     }
-    cell = (cell & ~plane_mask) | (combine(memory.latches, value) & plane_mask);
+    const uint32_t result = write_mode_ == 1 ? memory.latches : combine(memory.latches, value);
+    cell = (cell & ~plane_mask) | (result & plane_mask);
   }
 
   // One CPU read at plane offset `offset`: loads the latches, then returns the

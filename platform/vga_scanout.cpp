@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace pc {
 
 namespace {
+
+constexpr bool little_endian = std::endian::native == std::endian::little;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -38,10 +42,15 @@ bool scan_out_256(const ScanOutSource& source, Frame& out) {
   const AttributeController& attribute = source.attribute;
   if (!attribute.graphics() || !attribute.eight_bit_colour()) return false;
 
+  // Each colour as four bytes (red, green, blue, unused) in memory order, so
+  // a pixel is one 4-byte store that the next pixel's store overlaps.
   std::array<Rgb, 256> lut;
+  std::array<uint32_t, 256> lut4;
   for (int i = 0; i < 256; ++i) {
     const auto& e = source.dac.entry(static_cast<uint8_t>(i & source.dac.read_pel_mask()));
     lut[i] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
+    const uint8_t bytes[4] = {lut[i].r, lut[i].g, lut[i].b, 0};
+    std::memcpy(&lut4[i], bytes, 4);
   }
   if (source.screen_off) {
     fill(out, Rgb{0, 0, 0});
@@ -75,18 +84,27 @@ bool scan_out_256(const ScanOutSource& source, Frame& out) {
     const uint32_t shown_line =
         lines >= static_cast<uint32_t>(Frame::kHeight) ? uint32_t(next_row) * lines / Frame::kHeight : uint32_t(next_row);
     if (shown_line == line) {
-      for (int c = 0; c < characters; ++c) {
-        const uint32_t ma = (ma_row + (uint32_t(c) >> clock_shift)) & 0xFFFFu;
-        const uint32_t cell = planes[linear ? ma : memory_address(crtc, ma, row_scan)];
-        pixels[4 * c] = static_cast<uint8_t>(cell);
-        pixels[4 * c + 1] = static_cast<uint8_t>(cell >> 8);
-        pixels[4 * c + 2] = static_cast<uint8_t>(cell >> 16);
-        pixels[4 * c + 3] = static_cast<uint8_t>(cell >> 24);
+      if (linear && little_endian && ma_row + characters <= VideoMemory::kPlaneSize) {
+        // Byte mode: the row is consecutive cells, plane 0 first in each, which
+        // is the order of the pixels.
+        std::memcpy(pixels.data(), &planes[ma_row], 4 * size_t(characters));
+      } else {
+        for (int c = 0; c < characters; ++c) {
+          const uint32_t ma = (ma_row + (uint32_t(c) >> clock_shift)) & 0xFFFFu;
+          const uint32_t cell = planes[linear ? ma : memory_address(crtc, ma, row_scan)];
+          pixels[4 * c] = static_cast<uint8_t>(cell);
+          pixels[4 * c + 1] = static_cast<uint8_t>(cell >> 8);
+          pixels[4 * c + 2] = static_cast<uint8_t>(cell >> 16);
+          pixels[4 * c + 3] = static_cast<uint8_t>(cell >> 24);
+        }
       }
       uint8_t* rgb = &out.rgb[size_t(next_row) * Frame::kWidth * 3];
       const uint8_t* row = pixels.data() + pan;
-      for (int x = 0; x < visible_width; ++x) {
-        const Rgb c = lut[row[x]];
+      // The last pixel of the row is stored as three bytes, so no store
+      // reaches past the frame.
+      for (int x = 0; x + 1 < visible_width; ++x, rgb += 3) std::memcpy(rgb, &lut4[row[x]], 4);
+      if (visible_width > 0) {
+        const Rgb c = lut[row[visible_width - 1]];
         rgb[0] = c.r;
         rgb[1] = c.g;
         rgb[2] = c.b;

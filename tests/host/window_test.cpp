@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +36,6 @@
 #include <X11/keysym.h>
 #endif
 
-extern char** environ;
 
 namespace pc::host::testing {
 namespace {
@@ -97,16 +96,22 @@ class XServer {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, log_path.c_str(), O_WRONLY | O_APPEND, 0644);
-    const int result = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The server goes with the test, however the test ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::close(fds[0]);
+      const int null = ::open("/dev/null", O_RDONLY);
+      ::dup2(null, 0);
+      ::dup2(log, 1);
+      ::dup2(log, 2);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    ::close(log);
     ::close(fds[1]);
-    if (result != 0) {
+    if (pid_ < 0) {
       ::close(fds[0]);
       why = "cannot start Xvfb";
       return false;
@@ -324,6 +329,20 @@ TEST(WindowFrontEnd, OpensShowsTheHeadlessFrameTakesKeysAndCloses) {
       },
       10s))
       << "keys seen by the program:\n" << program.out();
+
+  // Alt+Enter belongs to the window (full screen): its Enter never reaches the PC.
+  const KeyCode alt = XKeysymToKeycode(display.get(), XK_Alt_L);
+  XTestFakeKeyEvent(display.get(), alt, True, CurrentTime);
+  type_key(display.get(), XK_Return);
+  XTestFakeKeyEvent(display.get(), alt, False, CurrentTime);
+  type_key(display.get(), XK_b);
+  EXPECT_TRUE(wait_until([&] { return program.out().find("key 3062") != std::string::npos; }, 10s))
+      << "keys seen by the program:\n" << program.out();
+  type_key(display.get(), XK_Return);  // a plain Enter does
+  EXPECT_TRUE(wait_until([&] { return program.out().find("key 1c0d") != std::string::npos; }, 10s))
+      << "keys seen by the program:\n" << program.out();
+  const std::string out = program.out();
+  EXPECT_EQ(out.find("key 1c"), out.rfind("key 1c")) << "one Enter only:\n" << out;
 
   // Closing the window ends the program cleanly.
   XEvent close{};
