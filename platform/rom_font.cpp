@@ -1514,6 +1514,16 @@ constexpr Drawn kDrawn[] = {
            "..####.."
            "........"
            "........"},
+    // The no-break space shows as a small open box on the baseline, so that
+    // every code but 0 and the space leaves a mark.
+    {0xFF, "........"
+           "........"
+           "........"
+           "........"
+           "........"
+           ".#....#."
+           ".######."
+           "........"},
 };
 
 // Accents drawn over rows 0 and 1 of a lower-case base letter (its dot, for i).

@@ -22,14 +22,13 @@ bool blank(int code) {
 
 bool row_lit(int code, int row) { return glyph(code)[row] != 0; }
 
-TEST(RomFont, EveryCodeButTheSpacesHasAGlyphOfItsOwn) {
+TEST(RomFont, EveryCodeButZeroAndTheSpaceHasAGlyphOfItsOwn) {
   EXPECT_TRUE(blank(0x00));
   EXPECT_TRUE(blank(0x20));
-  EXPECT_TRUE(blank(0xFF));  // the no-break space
-  for (int code = 1; code < 255; ++code) {
+  for (int code = 1; code < 256; ++code) {
     if (code == 0x20) continue;
     EXPECT_FALSE(blank(code)) << "code " << code;
-    for (int other = code + 1; other < 255; ++other)
+    for (int other = code + 1; other < 256; ++other)
       EXPECT_NE(std::memcmp(glyph(code), glyph(other), 8), 0) << "codes " << code << " and " << other;
   }
 }
