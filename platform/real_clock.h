@@ -2,9 +2,12 @@
 // The window's clock: PC time follows the host's steady clock.
 //
 // Two rules keep it both faithful and cheap:
-// - now() lets PC time catch up with the host when the program has been busy
-//   for a while (the host more than a millisecond ahead), as a real PC's time
-//   would have passed meanwhile.
+// - PC time that has fallen behind the host catches up by stepping: polls
+//   then never sleep, so every status change is still seen, only sooner in
+//   host time. A short stall of the host (a busy machine, a slow sanitizer
+//   build) thereby costs the program no retrace. Only when the host is far
+//   ahead (the program was busy for several frames) does now() jump, as a
+//   real PC's time would have passed meanwhile.
 // - advance_to(t) always stops at t exactly, never beyond, so a program that
 //   polls the VGA status steps through every change (the vertical retrace is
 //   only two lines long). When those steps carry PC time more than a couple of
@@ -20,7 +23,7 @@ namespace pc {
 class RealClock : public Clock {
  public:
   using HostClock = std::chrono::steady_clock;
-  static constexpr PcTime kCatchUpAfter = 1 * kMillisecond;
+  static constexpr PcTime kCatchUpAfter = 50 * kMillisecond;
   static constexpr PcTime kSleepAhead = 2 * kMillisecond;
 
   RealClock();

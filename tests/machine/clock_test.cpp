@@ -28,12 +28,19 @@ TEST(VirtualClock, MovesOnlyWhenAdvancedAndNeverBack) {
   EXPECT_EQ(clock.now(), 123 * kMillisecond);
 }
 
-TEST(RealClock, CatchesUpWithTheHostAfterBusyTime) {
+TEST(RealClock, JumpsToTheHostOnlyAfterALongStall) {
+  auto constructed = HostClock::now();
   RealClock clock;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
   PcTime t = clock.now();
-  EXPECT_GE(t, 20 * kMillisecond);
-  EXPECT_LT(t, 2 * kSecond);
+  // A short stall is made up by stepping, so nothing the program polls is skipped.
+  if (HostClock::now() - constructed < std::chrono::milliseconds(40)) {
+    EXPECT_EQ(t, 0u);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  t = clock.now();
+  EXPECT_GE(t, 60 * kMillisecond);
+  EXPECT_LT(t, 10 * kSecond);
 }
 
 TEST(RealClock, AdvanceStopsExactlyAtTheMomentAndSleepsWhenAhead) {
