@@ -1,12 +1,17 @@
 // The emulated PC's hot paths against plain host code doing the same work:
 //   BM_VideoStore    byte stores through the VGA datapath (write mode 0, map mask 15)
 //   BM_HostStore     the same byte stores to host memory
-//   BM_LatchCopy     a write-mode-1 latch copy of 16,000 bytes, video to video
+//   BM_LatchCopy     a write-mode-1 latch copy of 16,000 bytes, video to video (rep movsb)
 //   BM_HostCopy      memcpy of 64,000 bytes
 //   BM_ScanOut       one unchained 320 x 200 frame to RGB
 //   BM_LinearScanOut palette lookup over a linear 64,000-byte buffer to RGB
-// BM_VideoStoreViaAddressSpace and BM_VideoStoreViaVga show where a video
-// store's time goes, layer by layer.
+// BM_VideoFill (the same stores as one rep stosb), BM_VideoStoreViaAddressSpace
+// and BM_VideoStoreViaVga show where a video store's time goes, layer by layer.
+// Every loop starts on a 64-byte boundary, so that no pair is compared across
+// a difference in where its loops happen to fall: a small loop that straddles
+// such a boundary can take a cycle more per iteration on its own.
+#pragma GCC optimize("align-loops=64")
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -60,6 +65,16 @@ void BM_VideoStore(benchmark::State& state) {
 }
 BENCHMARK(BM_VideoStore);
 
+// The same 64,000 bytes as one rep stosb, for comparison.
+void BM_VideoFill(benchmark::State& state) {
+  unchained_machine();
+  uint8_t colour = 0;
+  for (auto _ : state) pc::rep_stosb(pc::FarAddr{kVideo, 0}, colour++, static_cast<uint16_t>(kScreenBytes));
+  benchmark::DoNotOptimize(pc::peek_byte(kVideo, 0));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
+}
+BENCHMARK(BM_VideoFill);
+
 // Diagnostics of BM_VideoStore's cost: the same stores entering below
 // pc::poke_byte (the machine's address space, then the VGA itself).
 void BM_VideoStoreViaAddressSpace(benchmark::State& state) {
@@ -106,10 +121,9 @@ void BM_LatchCopy(benchmark::State& state) {
   for (uint32_t offset = 0; offset < 16000; ++offset)
     pc::poke_byte(kVideo, static_cast<uint16_t>(offset), static_cast<uint8_t>(offset * 7));
   pc::out_word(0x3CE, 0x4105);  // write mode 1
-  for (auto _ : state) {
-    for (uint16_t i = 0; i < 16000; ++i)
-      pc::poke_byte(kVideo, static_cast<uint16_t>(32000 + i), pc::peek_byte(kVideo, i));
-  }
+  // As the engine's block copies do it: one rep movsb per block.
+  for (auto _ : state) pc::rep_movsb(pc::FarAddr{kVideo, 32000}, pc::FarAddr{kVideo, 0}, 16000);
+  benchmark::DoNotOptimize(pc::peek_byte(kVideo, 32000));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 16000 * 4);
 }
 BENCHMARK(BM_LatchCopy);

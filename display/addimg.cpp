@@ -79,15 +79,11 @@ void imgHFill(uint16_t segment, uint16_t offset, uint16_t count, uint8_t color) 
     }
     return;
   }
-  if (count & 1) {
-    pc::poke_byte(segment, offset, color);
-    ++offset;
-  }
-  uint16_t pair = static_cast<uint16_t>(color * 0x0101);
-  for (uint16_t words = count / 2; words > 0; --words) {
-    pc::poke_word(segment, offset, pair);
-    offset = static_cast<uint16_t>(offset + 2);
-  }
+  // One byte if the count is odd (rep stosb), then words (rep stosw).
+  const uint16_t odd = count & 1;
+  pc::rep_stosb(pc::FarAddr{segment, offset}, color, odd);
+  pc::rep_stosw(pc::FarAddr{segment, static_cast<uint16_t>(offset + odd)}, static_cast<uint16_t>(color * 0x0101),
+                static_cast<uint16_t>(count / 2));
 }
 
 void setStAdd(uint16_t address) {

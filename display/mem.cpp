@@ -5,12 +5,10 @@
 
 namespace {
 
+// rep movsb: each byte loaded, then stored, in ascending order.
 void copy_bytes(uint16_t src_segment, uint16_t src_offset, uint16_t count, uint16_t dst_segment,
                 uint16_t dst_offset) {
-  for (uint16_t i = 0; i < count; ++i) {
-    uint8_t value = pc::peek_byte(src_segment, static_cast<uint16_t>(src_offset + i));
-    pc::poke_byte(dst_segment, static_cast<uint16_t>(dst_offset + i), value);
-  }
+  pc::rep_movsb(pc::FarAddr{dst_segment, dst_offset}, pc::FarAddr{src_segment, src_offset}, count);
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // The running machine's devices, for the platform's own code and its tests.
 // The engine uses dos.h instead.
 
+#include "platform/address_space.h"
+
 namespace pc {
 
-class AddressSpace;
 class PortBus;
 class FarHeap;
 

@@ -20,10 +20,24 @@ uint16_t in_word(uint16_t port);                 // low byte from port, high byt
 void out_word(uint16_t port, uint16_t value);    // low byte to port, then high byte to port + 1
 
 // ---- Memory ----
-uint8_t peek_byte(uint16_t segment, uint16_t offset);
-void poke_byte(uint16_t segment, uint16_t offset, uint8_t value);
-uint16_t peek_word(uint16_t segment, uint16_t offset);
-void poke_word(uint16_t segment, uint16_t offset, uint16_t value);
+// Inline: the engine's loads and stores are its inner loops.
+inline uint8_t peek_byte(uint16_t segment, uint16_t offset) { return load8(FarAddr{segment, offset}); }
+inline void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) { store8(FarAddr{segment, offset}, value); }
+inline uint16_t peek_word(uint16_t segment, uint16_t offset) { return far_load<uint16_t>(FarAddr{segment, offset}); }
+inline void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
+  far_store<uint16_t>(FarAddr{segment, offset}, value);
+}
+
+// ---- String instructions, direction flag clear (cld) ----
+// Each gives exactly what its loop of single loads and stores gives: offsets
+// wrap inside their segments, and a destination above an overlapping source
+// reads back what the copy has already stored.
+// rep movsb: count times, a byte loaded from src, then stored at dst; both advance.
+void rep_movsb(FarAddr dst, FarAddr src, uint16_t count);
+// rep stosb: value stored at count bytes from dst on.
+void rep_stosb(FarAddr dst, uint8_t value, uint16_t count);
+// rep stosw: value stored at count words from dst on, low byte first.
+void rep_stosw(FarAddr dst, uint16_t value, uint16_t count);
 
 // fread/fwrite for far buffers: offsets wrap inside the segment.
 size_t far_read(FarPtr<uint8_t> dst, size_t count, std::FILE* stream);

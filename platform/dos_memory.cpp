@@ -14,11 +14,10 @@ void out_byte(uint16_t port, uint8_t value) { ports().out8(port, value); }
 uint16_t in_word(uint16_t port) { return ports().in16(port); }
 void out_word(uint16_t port, uint16_t value) { ports().out16(port, value); }
 
-uint8_t peek_byte(uint16_t segment, uint16_t offset) { return memory().read8(FarAddr{segment, offset}); }
-void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) { memory().write8(FarAddr{segment, offset}, value); }
-uint16_t peek_word(uint16_t segment, uint16_t offset) { return memory().read16(FarAddr{segment, offset}); }
-void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
-  memory().write16(FarAddr{segment, offset}, value);
+void rep_movsb(FarAddr dst, FarAddr src, uint16_t count) { memory().copy_forward(dst, src, count); }
+void rep_stosb(FarAddr dst, uint8_t value, uint16_t count) { memory().fill(dst, count, value, value); }
+void rep_stosw(FarAddr dst, uint16_t value, uint16_t count) {
+  memory().fill(dst, uint32_t{count} * 2, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8));
 }
 
 size_t far_read(FarPtr<uint8_t> dst, size_t count, std::FILE* stream) { return far_fread(dst.addr(), count, stream); }

@@ -10,26 +10,29 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/address_space.h"
+#include "platform/far_addr.h"
+
 namespace pc {
 
-class AddressSpace;
-// The address space of the running machine; boots the machine on first use.
-AddressSpace& memory();
+namespace detail {
+// The general paths of load8 and store8, out of line: they keep the inline
+// fast path small where it sits in the program's loops.
+uint8_t load8_through_bus(FarAddr a);
+void store8_through_bus(uint16_t segment, uint16_t offset, uint8_t v);
+}  // namespace detail
 
-struct FarAddr {
-  uint16_t segment = 0;
-  uint16_t offset = 0;
-
-  constexpr uint32_t linear() const { return ((uint32_t{segment} << 4) + offset) & 0xFFFFFu; }
-  constexpr bool is_null() const { return segment == 0 && offset == 0; }
-  constexpr FarAddr advanced(int32_t bytes) const {
-    return FarAddr{segment, static_cast<uint16_t>(offset + bytes)};
-  }
-  friend constexpr bool operator==(FarAddr a, FarAddr b) = default;
-};
-
-uint8_t load8(FarAddr a);
-void store8(FarAddr a, uint8_t v);
+// Every load and store of the program comes through these two. Video memory
+// in its plain states is reached at once; everything else goes through the
+// running machine's address space, which boots on first use.
+inline uint8_t load8(FarAddr a) {
+  uint8_t value;
+  if (detail::running_fast_path.read(a.linear(), value)) return value;
+  return detail::load8_through_bus(a);
+}
+inline void store8(FarAddr a, uint8_t v) {
+  if (!detail::running_fast_path.write(a.linear(), v)) detail::store8_through_bus(a.segment, a.offset, v);
+}
 
 // Little-endian multi-byte access; each byte's offset wraps inside the segment.
 template <class T>

@@ -197,9 +197,34 @@ void Machine::halt() {
 // ---- The running machine ----
 
 namespace {
-std::unique_ptr<Machine>& running() {
-  static std::unique_ptr<Machine> machine;
-  return machine;
+PortBus* g_running_ports = nullptr;
+
+// The running machine, with its address space and port bus in plain globals
+// for the program's loads, stores and port accesses; they are null while no
+// machine runs (before the first boot, during a reboot, after exit).
+struct RunningMachine {
+  std::unique_ptr<Machine> machine;
+
+  void start(std::unique_ptr<FrontEnd> front_end) {
+    stop();
+    machine = std::make_unique<Machine>(std::move(front_end));
+    machine->memory().set_running(true);
+    detail::running_memory = &machine->memory();
+    g_running_ports = &machine->ports();
+  }
+  void stop() {
+    if (!machine) return;
+    detail::running_memory = nullptr;
+    g_running_ports = nullptr;
+    machine->memory().set_running(false);
+    machine.reset();
+  }
+  ~RunningMachine() { stop(); }
+};
+
+RunningMachine& running() {
+  static RunningMachine running;
+  return running;
 }
 bool g_booting = false;
 
@@ -216,24 +241,23 @@ struct Booting {
 }  // namespace
 
 Machine& machine() {
-  auto& m = running();
-  if (!m) {
+  RunningMachine& r = running();
+  if (!r.machine) {
     Booting booting;
-    m = std::make_unique<Machine>(make_front_end());
+    r.start(make_front_end());
   }
-  return *m;
+  return *r.machine;
 }
 
 Machine& reboot(std::unique_ptr<FrontEnd> front_end) {
-  auto& m = running();
+  RunningMachine& r = running();
   Booting booting;
-  m.reset();
-  m = std::make_unique<Machine>(std::move(front_end));
-  return *m;
+  r.start(std::move(front_end));
+  return *r.machine;
 }
 
-AddressSpace& memory() { return machine().memory(); }
-PortBus& ports() { return machine().ports(); }
+AddressSpace& detail::boot_memory() { return machine().memory(); }
+PortBus& ports() { return g_running_ports ? *g_running_ports : machine().ports(); }
 FarHeap& far_heap() { return machine().heap(); }
 
 }  // namespace pc

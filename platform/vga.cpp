@@ -1,5 +1,9 @@
 #include "platform/vga.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/forward_copy.h"
 #include "platform/vga_attribute.h"
 #include "platform/vga_crtc.h"
 #include "platform/vga_dac.h"
@@ -46,6 +50,21 @@ struct Vga::State {
   uint16_t latched_start = 0;
   uint64_t retraces_seen = 0;  // retraces begun since the timing's epoch, as of last_sync
   PcTime last_sync = 0;
+
+  // CPU addresses that reach every plane at the same offset (neither chain-4
+  // nor odd/even), for writes and for reads.
+  bool planar_writes() const { return !sequencer.chain4() && !sequencer.odd_even(); }
+  bool planar_reads() const { return !sequencer.chain4() && !graphics.odd_even_read(); }
+
+  // Whether count bytes from linear are all inside the window at consecutive
+  // plane offsets; `first` is the plane offset of the first.
+  bool run_in_window(uint32_t linear, uint32_t count, uint16_t& first) const {
+    const uint32_t at = linear - graphics.window_base();
+    if (at >= graphics.window_size() || graphics.window_size() - at < count) return false;
+    if ((at & 0xFFFF) + count > 0x10000) return false;
+    first = static_cast<uint16_t>(at);
+    return true;
+  }
 
   bool colour_addressing() const { return (misc_output & 0x01) != 0; }
 
@@ -136,6 +155,7 @@ struct Vga::State {
       case 0x3C5:
         sequencer.write_data(value);
         if (sequencer.read_index() == 1) retime();
+        vga.datapath_changed();
         return;
       case 0x3C6: dac.write_pel_mask(value); return;
       case 0x3C7: dac.write_read_index(value); return;
@@ -144,7 +164,7 @@ struct Vga::State {
       case 0x3CE: graphics.write_index(value); return;
       case 0x3CF:
         graphics.write_data(value);
-        if (graphics.read_index() == 6) vga.window_changed();
+        vga.datapath_changed();
         return;
       default: break;
     }
@@ -165,7 +185,7 @@ struct Vga::State {
 
 Vga::Vga(VgaHost& host) : state_(std::make_unique<State>(*this, host)) {
   State& s = *state_;
-  window_changed();
+  datapath_changed();
   s.timing.configure(s.raster(), host.now());
   s.retraces_seen = s.timing.retraces_begun(host.now());
   s.last_sync = host.now();
@@ -214,6 +234,64 @@ void Vga::write(uint32_t linear, uint8_t value) {
   }
 }
 
+bool Vga::copy_within(uint32_t dst, uint32_t src, uint32_t count) {
+  State& s = *state_;
+  if (count == 0) return true;
+  uint16_t to = 0, from = 0;
+  if (!s.run_in_window(dst, count, to) || !s.run_in_window(src, count, from)) return false;
+  if (!s.planar_writes() || !s.planar_reads()) {
+    for (uint32_t i = 0; i < count; ++i) Vga::write(dst + i, Vga::read(src + i));
+    return true;
+  }
+  uint32_t* const cells = s.memory.planes.data();
+  const uint32_t planes = s.sequencer.plane_write_mask();
+  if (s.graphics.write_mode() == 1) {
+    // Each byte stores the four latches its load has just taken.
+    uint32_t* const out = cells + to;
+    const uint32_t* const in = cells + from;
+    if (planes == 0xFFFFFFFFu) {
+      forward_copy(out, in, count);
+    } else {
+      for (uint32_t i = 0; i < count; ++i) out[i] = (out[i] & ~planes) | (in[i] & planes);
+    }
+    // The last load's cell: the one store after it leaves that cell as it was.
+    s.memory.latches = in[count - 1];
+    return true;
+  }
+  const int plane = s.graphics.read_map();
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t value = s.graphics.read(s.memory, static_cast<uint16_t>(from + i), plane);
+    s.graphics.write(s.memory, static_cast<uint16_t>(to + i), value, planes);
+  }
+  return true;
+}
+
+bool Vga::fill(uint32_t linear, uint32_t count, uint8_t first, uint8_t second) {
+  State& s = *state_;
+  if (count == 0) return true;
+  uint16_t to = 0;
+  if (!s.run_in_window(linear, count, to)) return false;
+  if (!s.planar_writes()) {
+    for (uint32_t i = 0; i < count; ++i) Vga::write(linear + i, (i & 1) ? second : first);
+    return true;
+  }
+  // Stores leave the latches alone, so every byte of the run stores the same.
+  const uint32_t planes = s.sequencer.plane_write_mask();
+  const uint32_t even = s.graphics.write_data(s.memory.latches, first) & planes;
+  const uint32_t odd = s.graphics.write_data(s.memory.latches, second) & planes;
+  uint32_t* const out = s.memory.planes.data() + to;
+  if (planes == 0xFFFFFFFFu && even == odd) {
+    if (even == (even & 0xFF) * 0x01010101u) {
+      std::memset(out, static_cast<int>(even & 0xFF), count * sizeof *out);  // the same byte in every plane
+    } else {
+      std::fill(out, out + count, even);
+    }
+  } else {
+    for (uint32_t i = 0; i < count; ++i) out[i] = (out[i] & ~planes) | ((i & 1) ? odd : even);
+  }
+  return true;
+}
+
 void Vga::set_mode(uint8_t mode) {
   const auto registers = video_mode_registers(mode);
   if (!registers) return;  // a mode this VGA's BIOS does not offer: nothing changes
@@ -230,7 +308,7 @@ void Vga::set_mode(uint8_t mode) {
   s.crtc.write_index(0);
   for (uint8_t i = 0; i < registers->graphics.size(); ++i) s.graphics.write_register(i, registers->graphics[i]);
   s.graphics.write_index(0);
-  window_changed();
+  datapath_changed();
   for (uint8_t i = 0; i < registers->attribute.size(); ++i) s.attribute.load_register(i, registers->attribute[i]);
   s.attribute.reset_flip_flop();
   s.attribute.regs.index = 0x20;  // palette back to the display
@@ -257,7 +335,29 @@ void Vga::set_refresh(bool on) {
   s.sequencer.write_register(1, static_cast<uint8_t>(on ? clocking & ~0x20 : clocking | 0x20));
 }
 
-void Vga::window_changed() { declare_window(state_->graphics.window_base(), state_->graphics.window_size()); }
+void Vga::datapath_changed() {
+  State& s = *state_;
+  const uint32_t base = s.graphics.window_base();
+  const uint32_t size = s.graphics.window_size();
+  declare_window(base, size);
+  // The bus's fast path covers A0000-AFFFF, plane offsets 0-FFFF in both
+  // windows that start at A0000; the other windows take the full path.
+  PlanarFastPath fast;
+  if (base == PlanarFastPath::kBase) {
+    uint32_t* const cells = s.memory.planes.data();
+    if (s.planar_writes() && s.graphics.plain_write()) {
+      fast.masked_write = cells;
+      fast.write_planes = s.sequencer.plane_write_mask();
+      if (fast.write_planes == 0xFFFFFFFFu) fast.all_planes_write = cells;
+    }
+    if (s.planar_reads() && !s.graphics.compare_read()) {
+      fast.plain_read = cells;
+      fast.read_shift = 8u * s.graphics.read_map();
+    }
+    fast.latches = &s.memory.latches;
+  }
+  declare_fast_path(fast);
+}
 
 uint8_t Vga::input_status(PcTime t) { return state_->timing.input_status(t); }
 

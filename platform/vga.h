@@ -39,6 +39,9 @@ class Vga : public MemoryMappedDevice {
   bool maps(uint32_t linear) const override;
   uint8_t read(uint32_t linear) override;
   void write(uint32_t linear, uint8_t value) override;
+  // rep movsb and rep stos inside the window, exactly as byte by byte.
+  bool copy_within(uint32_t dst, uint32_t src, uint32_t count) override;
+  bool fill(uint32_t linear, uint32_t count, uint8_t first, uint8_t second) override;
 
   // BIOS video services: set mode (AL of int 10h AH=00h; bit 7 keeps memory)
   // with the standard register values, memory cleared and the default palette;
@@ -63,7 +66,9 @@ class Vga : public MemoryMappedDevice {
   uint16_t displayed_start_address();
 
  private:
-  void window_changed();  // the memory map select changed
+  // A register behind the CPU's datapath changed: the window and the bus's
+  // fast path follow it.
+  void datapath_changed();
 
   struct State;
   std::unique_ptr<State> state_;

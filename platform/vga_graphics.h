@@ -45,23 +45,31 @@ class GraphicsController {
   bool odd_even_read() const { return (regs.mode & 0x10) != 0; }
   uint8_t read_map() const { return regs.read_map_select & 3; }
 
+  // What a CPU write of `value` stores in each plane, before the plane mask:
+  // it depends on the registers, the latches and the value only.
+  uint32_t write_data(uint32_t latches, uint8_t value) const {
+    if (fast_write_) return value * 0x01010101u;
+    return write_mode_ == 1 ? latches : combine(latches, value);
+  }
+
   // One CPU write of `value` at plane offset `offset`, into the planes whose
   // bytes are set in `plane_mask` (the map mask, narrowed by chain-4 or odd/even).
   void write(VideoMemory& memory, uint16_t offset, uint8_t value, uint32_t plane_mask) const {
     uint32_t& cell = memory.planes[offset];
-    if (fast_write_) {
-      cell = (cell & ~plane_mask) | (value * 0x01010101u & plane_mask);
-      return;
-    }
-    const uint32_t result = write_mode_ == 1 ? memory.latches : combine(memory.latches, value);
-    cell = (cell & ~plane_mask) | (result & plane_mask);
+    cell = (cell & ~plane_mask) | (write_data(memory.latches, value) & plane_mask);
   }
+
+  // Write mode 0 storing the CPU byte itself in every plane: no rotate, no
+  // set/reset, replace, bit mask FFh.
+  bool plain_write() const { return fast_write_; }
+  uint8_t write_mode() const { return write_mode_; }
+  bool compare_read() const { return (regs.mode & 0x08) != 0; }
 
   // One CPU read at plane offset `offset`: loads the latches, then returns the
   // byte of `plane` (read mode 0) or the colour-compare result (read mode 1).
   uint8_t read(VideoMemory& memory, uint16_t offset, int plane) const {
     memory.latches = memory.planes[offset];
-    if (!(regs.mode & 0x08)) return static_cast<uint8_t>(memory.latches >> (8 * plane));
+    if (!compare_read()) return static_cast<uint8_t>(memory.latches >> (8 * plane));
     uint32_t differs = (memory.latches ^ compare_value_) & compare_planes_;
     differs |= differs >> 16;
     differs |= differs >> 8;

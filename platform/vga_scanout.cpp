@@ -1,3 +1,8 @@
+// The scan-out's pixel loops run 64,000 times a frame: each starts on a 64-byte
+// boundary, so that where the linker happens to place them cannot cost a cycle
+// an iteration.
+#pragma GCC optimize("align-loops=64")
+
 #include "platform/vga_scanout.h"
 
 #include <algorithm>
