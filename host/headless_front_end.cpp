@@ -21,7 +21,6 @@ void HeadlessFrontEnd::attach(Machine& machine) {
 }
 
 void HeadlessFrontEnd::present(const Frame& frame, uint64_t frame_number, PcTime time) {
-  ++frames_presented_;
   recorder_.frame(frame, frame_number, time);
 }
 

@@ -21,14 +21,11 @@ class HeadlessFrontEnd : public FrontEnd {
   void present(const Frame& frame, uint64_t frame_number, PcTime time) override;
   void service(PcTime now) override;
 
-  uint64_t frames_presented() const { return frames_presented_; }
-
  private:
   [[noreturn]] void stop_at_time_limit();
 
   Settings settings_;
   FrameRecorder& recorder_;
-  uint64_t frames_presented_ = 0;
 };
 
 }  // namespace pc::host

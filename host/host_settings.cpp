@@ -36,6 +36,12 @@ std::string lower(std::string_view text) {
 }
 
 bool read_file(const std::string& path, std::string& text, std::string& error) {
+  // A directory opens like a file here and reads as nothing at all.
+  struct stat info{};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    error = "cannot read " + path + ": " + std::strerror(EISDIR);
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = "cannot read " + path + ": " + std::strerror(errno);

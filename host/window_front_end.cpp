@@ -208,6 +208,7 @@ void WindowFrontEnd::restore_texture(bool recreate) {
 }
 
 void WindowFrontEnd::toggle_full_screen() {
+  if (!window_) return;
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
   if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
     std::fprintf(stderr, "unchained: cannot switch full screen: %s\n", SDL_GetError());

@@ -158,6 +158,7 @@ TEST_F(SettingsFromEnvironment, BadSettingsAreNamed) {
   const Case cases[] = {
       {"UNCHAINED_FRONTEND", "vga", "UNCHAINED_FRONTEND: unknown front end 'vga'"},
       {"UNCHAINED_KEYS", dir_ / "missing", "UNCHAINED_KEYS: cannot read " + (dir_ / "missing")},
+      {"UNCHAINED_KEYS", dir_.path(), "UNCHAINED_KEYS: cannot read " + dir_.path() + ": Is a directory"},
       {"UNCHAINED_KEYS", dir_ / "bad-keys", "UNCHAINED_KEYS: " + (dir_ / "bad-keys") + ":2: unknown key 'spacebar'"},
       {"UNCHAINED_SHOTS", "100,abc", "UNCHAINED_SHOTS: bad time 'abc'"},
       {"UNCHAINED_OUT", dir_ / "missing", "UNCHAINED_OUT: '" + (dir_ / "missing") + "' is not a writable directory"},

@@ -74,12 +74,14 @@ TEST_F(Vga2asmProgram, LineThatDoesNotParseIsNamedExitsTwoAndWritesNothing) {
   EXPECT_FALSE(fs::exists(out));
 }
 
-TEST_F(Vga2asmProgram, MissingScriptIsAClearErrorWithoutOutput) {
+TEST_F(Vga2asmProgram, MissingScriptOrADirectoryIsAClearErrorWithoutOutput) {
   fs::path out = dir_ / "out.asm";
-  Outcome r = translate(dir_ / "absent.vga", out);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.errors.find("cannot open"), std::string::npos) << r.errors;
-  EXPECT_FALSE(fs::exists(out));
+  for (const fs::path& script : {dir_ / "absent.vga", dir_}) {
+    Outcome r = translate(script, out);
+    EXPECT_EQ(r.status, 1) << script;
+    EXPECT_NE(r.errors.find("cannot open"), std::string::npos) << r.errors;
+    EXPECT_FALSE(fs::exists(out)) << script;
+  }
 }
 
 TEST_F(Vga2asmProgram, EveryOperationAssembles) {

@@ -145,7 +145,7 @@ int vgarun_main(int argc, const char* const* argv) {
       return 1;
     }
     if (!pc::write_png(*png, *results.frame, &error)) {
-      std::fprintf(stderr, "vgarun: cannot write %s: %s\n", png->c_str(), error.c_str());
+      std::fprintf(stderr, "vgarun: cannot write %s\n", error.c_str());  // the error names the file
       return 1;
     }
   }

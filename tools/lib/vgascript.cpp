@@ -1,6 +1,7 @@
 #include "tools/lib/vgascript.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -143,6 +144,10 @@ ParseResult parse(std::string_view text) {
 }
 
 ParseResult parse_file(const std::string& path) {
+  // A directory opens like a file and would read as an empty script.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    return ParseResult{std::nullopt, ParseError{0, "cannot open " + path + ": it is a directory"}};
   std::ifstream in(path, std::ios::binary);
   if (!in) return ParseResult{std::nullopt, ParseError{0, "cannot open " + path}};
   std::ostringstream text;
