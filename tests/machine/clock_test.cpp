@@ -70,18 +70,33 @@ TEST(RealClock, ProgramPollingTheRetraceSleepsAndSeesEveryRetrace) {
   auto wall_start = HostClock::now();
   std::clock_t cpu_start = std::clock();
   int retraces = 0;
+  // A poll steps PC time to the status's next change, never more than about
+  // a millisecond (the blanking below the picture); a longer step means the
+  // host stalled for so long that the clock jumped to it, and retraces in a
+  // jump are not there to be seen.
+  PcTime stepped = 0;
+  int jumps = 0;
+  PcTime before = machine().now();
   bool in_retrace = in_byte(0x3DA) & 0x08;
   while (HostClock::now() - wall_start < std::chrono::milliseconds(300)) {
     bool now_in_retrace = in_byte(0x3DA) & 0x08;
+    PcTime after = machine().now();
+    if (after - before > 5 * kMillisecond) {
+      ++jumps;
+    } else {
+      stepped += after - before;
+    }
+    before = after;
     if (now_in_retrace && !in_retrace) ++retraces;
     in_retrace = now_in_retrace;
   }
   double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   double wall = std::chrono::duration<double>(HostClock::now() - wall_start).count();
   EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s over " << wall << " s";
-  // About 70 retraces a second, none missed.
-  double pc_seconds = static_cast<double>(machine().now()) / kSecond;
-  EXPECT_NEAR(retraces, pc_seconds * 70.09, 2.0);
+  // About 70 retraces a second of stepped PC time, none missed.
+  double stepped_seconds = static_cast<double>(stepped) / kSecond;
+  EXPECT_GT(stepped_seconds, 0.05);
+  EXPECT_NEAR(retraces, stepped_seconds * 70.09, 2.0 + jumps) << jumps << " jumps";
   testing::boot_headless();
 }
 
