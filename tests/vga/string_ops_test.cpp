@@ -33,6 +33,23 @@ struct RegisterState {
 
 void PrintTo(const RegisterState& s, std::ostream* os) { *os << s.name; }
 
+// Programs a register state through set(port, index, value), an index write
+// followed by a data write.
+template <class Set>
+void program(const RegisterState& s, Set set) {
+  set(0x3C4, 0x04, s.memory_mode);
+  set(0x3C4, 0x02, s.map_mask);
+  set(0x3CE, 0x05, s.mode);
+  set(0x3CE, 0x03, s.rotate);
+  set(0x3CE, 0x08, s.bit_mask);
+  set(0x3CE, 0x00, s.set_reset);
+  set(0x3CE, 0x01, s.enable);
+  set(0x3CE, 0x06, s.misc);
+  set(0x3CE, 0x04, s.read_map);
+  set(0x3CE, 0x02, 0x05);  // colour compare
+  set(0x3CE, 0x07, 0x0D);  // colour don't care
+}
+
 const RegisterState kStates[] = {
     {"UnchainedPlainAllPlanes", 0x06, 0xF, 0x40, 0x00, 0xFF, 0, 0, 0x05, 0},
     {"UnchainedPlainTwoPlanes", 0x06, 0x5, 0x40, 0x00, 0xFF, 0, 0, 0x05, 2},
@@ -82,17 +99,7 @@ struct Rig {
     bus.out8(static_cast<uint16_t>(port + 1), value);
   }
   void apply(const RegisterState& s) {
-    set(0x3C4, 0x04, s.memory_mode);
-    set(0x3C4, 0x02, s.map_mask);
-    set(0x3CE, 0x05, s.mode);
-    set(0x3CE, 0x03, s.rotate);
-    set(0x3CE, 0x08, s.bit_mask);
-    set(0x3CE, 0x00, s.set_reset);
-    set(0x3CE, 0x01, s.enable);
-    set(0x3CE, 0x06, s.misc);
-    set(0x3CE, 0x04, s.read_map);
-    set(0x3CE, 0x02, 0x05);  // colour compare
-    set(0x3CE, 0x07, 0x0D);  // colour don't care
+    program(s, [this](uint16_t port, uint8_t index, uint8_t value) { set(port, index, value); });
   }
 
   // The full datapath, one byte: the VGA itself where it answers, else the bus.
@@ -243,20 +250,9 @@ TEST(RunningMachineFastPath, FollowsRegisterWritesAndReboots) {
       SCOPED_TRACE(s.name);
       Rig full;
       full.apply(s);
-      auto set = [](uint16_t port, uint8_t index, uint8_t value) {
+      program(s, [](uint16_t port, uint8_t index, uint8_t value) {
         pc::out_word(port, static_cast<uint16_t>(value << 8 | index));
-      };
-      set(0x3C4, 0x04, s.memory_mode);
-      set(0x3C4, 0x02, s.map_mask);
-      set(0x3CE, 0x05, s.mode);
-      set(0x3CE, 0x03, s.rotate);
-      set(0x3CE, 0x08, s.bit_mask);
-      set(0x3CE, 0x00, s.set_reset);
-      set(0x3CE, 0x01, s.enable);
-      set(0x3CE, 0x06, s.misc);
-      set(0x3CE, 0x04, s.read_map);
-      set(0x3CE, 0x02, 0x05);
-      set(0x3CE, 0x07, 0x0D);
+      });
       for (int plane = 0; plane < 4; ++plane)
         for (uint16_t offset = 0; offset < 66; ++offset) {
           vga.set_plane_byte(plane, offset, full.vga.plane_byte(plane, offset));
