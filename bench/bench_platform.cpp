@@ -19,29 +19,20 @@
 #include <memory>
 #include <vector>
 
-#include "platform/address_space.h"
+#include "host/capture_front_end.h"
+#include "platform/memory/address_space.h"
 #include "platform/dos.h"
-#include "platform/frame.h"
-#include "platform/front_end.h"
-#include "platform/machine.h"
-#include "platform/virtual_clock.h"
+#include "platform/vga/frame.h"
+#include "platform/machine/machine.h"
 
 namespace {
-
-class BenchFrontEnd : public pc::FrontEnd {
- public:
-  std::unique_ptr<pc::Clock> make_clock() override { return std::make_unique<pc::VirtualClock>(); }
-  void attach(pc::Machine&) override {}
-  void present(const pc::Frame&, uint64_t, pc::PcTime) override {}
-  void service(pc::PcTime) override {}
-};
 
 constexpr uint16_t kVideo = 0xA000;
 constexpr uint32_t kScreenBytes = 64000;
 
 // A fresh machine in unchained 256-colour mode, as a planar engine leaves it.
 pc::Machine& unchained_machine() {
-  pc::Machine& machine = pc::reboot(std::make_unique<BenchFrontEnd>());
+  pc::Machine& machine = pc::reboot(std::make_unique<pc::host::CaptureFrontEnd>(0));
   pc::Regs regs;
   regs.ax = 0x0013;
   pc::int86(0x10, regs);

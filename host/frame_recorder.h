@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/frame.h"
+#include "platform/time/clock.h"
+#include "platform/vga/frame.h"
 
 namespace pc::host {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "host/key_script_player.h"
-#include "platform/machine.h"
-#include "platform/virtual_clock.h"
+#include "platform/machine/machine.h"
+#include "platform/time/virtual_clock.h"
 
 namespace pc::host {
 

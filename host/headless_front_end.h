@@ -6,7 +6,7 @@
 
 #include "host/frame_recorder.h"
 #include "host/host_settings.h"
-#include "platform/front_end.h"
+#include "platform/machine/front_end.h"
 
 namespace pc::host {
 

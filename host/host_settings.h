@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keys.h"
+#include "platform/time/clock.h"
+#include "platform/chips/keys.h"
 
 namespace pc::host {
 

@@ -1,6 +1,6 @@
 #include "host/key_script_player.h"
 
-#include "platform/keyboard_controller.h"
+#include "platform/chips/keyboard_controller.h"
 
 namespace pc::host {
 

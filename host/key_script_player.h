@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/host_settings.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace pc::host {
 

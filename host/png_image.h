@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/frame.h"
+#include "platform/vga/frame.h"
 
 namespace pc {
 

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/far_ptr.h"
+#include "platform/cpu/registers.h"
+#include "platform/dos/far_ptr.h"
+#include "platform/vga/ports.h"
 
 namespace pc {
 
@@ -72,7 +74,6 @@ class FarArray {
 };
 
 // ---- Interrupts ----
-using InterruptHandler = void (*)();
 
 // A far pointer stored in the interrupt vector table. Calling it calls whatever
 // it points at, a handler of the program or a routine of the BIOS, as an
@@ -101,21 +102,6 @@ void enable();   // sti: a pending interrupt is taken at once
 bool interrupts_enabled();
 
 // ---- Software interrupts into the BIOS and DOS ----
-struct Regs {
-  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
-  bool carry = false;
-  bool zero = false;
-
-  uint8_t al() const { return static_cast<uint8_t>(ax); }
-  uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
-  uint8_t bl() const { return static_cast<uint8_t>(bx); }
-  uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }
-  void set_al(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
-  void set_ah(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | (v << 8)); }
-  void set_bl(uint8_t v) { bx = static_cast<uint16_t>((bx & 0xFF00) | v); }
-  void set_bh(uint8_t v) { bx = static_cast<uint16_t>((bx & 0x00FF) | (v << 8)); }
-};
-
 // int n with the registers in regs; regs holds the registers on return.
 // DS:DX (and the like) address emulated memory, as on the real machine.
 void int86(uint8_t vector, Regs& regs);

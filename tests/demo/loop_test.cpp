@@ -4,8 +4,8 @@
 #include "demo/master.h"
 #include "display/display.h"
 #include "input/input.h"
-#include "platform/keyboard_controller.h"
-#include "platform/machine.h"
+#include "platform/chips/keyboard_controller.h"
+#include "platform/machine/machine.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/devices.h"
-#include "platform/machine.h"
-#include "platform/port_bus.h"
+#include "platform/machine/devices.h"
+#include "platform/machine/machine.h"
+#include "platform/chips/port_bus.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <thread>
 
 #include "host/png_image.h"
-#include "host/window_front_end.h"
+#include "host/window/window_front_end.h"
 #include "tests/host/run_program.h"
 
 #ifdef UNCHAINED_HAVE_XTEST

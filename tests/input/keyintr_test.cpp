@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "input/input.h"
-#include "platform/devices.h"
-#include "platform/keyboard_controller.h"
-#include "platform/machine.h"
-#include "platform/memory_map.h"
-#include "platform/port_bus.h"
+#include "platform/machine/devices.h"
+#include "platform/chips/keyboard_controller.h"
+#include "platform/machine/machine.h"
+#include "platform/memory/memory_map.h"
+#include "platform/chips/port_bus.h"
 #include "tests/support/test_machine.h"
 
 namespace {

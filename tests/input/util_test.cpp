@@ -6,9 +6,9 @@
 #include <string>
 
 #include "input/input.h"
-#include "platform/keyboard_controller.h"
-#include "platform/machine.h"
-#include "platform/memory_map.h"
+#include "platform/chips/keyboard_controller.h"
+#include "platform/machine/machine.h"
+#include "platform/memory/memory_map.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/devices.h"
+#include "platform/machine/devices.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/port_bus.h"
+#include "platform/machine/machine.h"
+#include "platform/chips/port_bus.h"
 #include "tests/support/test_machine.h"
 
 namespace palette_test {

@@ -7,49 +7,15 @@
 //   const pc::Frame& f = pc::testing::capture().last_frame();
 
 #include <cstddef>
-#include <cstdint>
-#include <deque>
-#include <memory>
 
-#include "platform/clock.h"
-#include "platform/frame.h"
-#include "platform/front_end.h"
-#include "platform/machine.h"
+#include "host/capture_front_end.h"
+#include "platform/machine/machine.h"
+#include "platform/time/clock.h"
+#include "platform/vga/frame.h"
 
 namespace pc::testing {
 
-// A front end on the virtual clock that keeps the frames the machine presents.
-class CaptureFrontEnd : public FrontEnd {
- public:
-  struct Shown {
-    uint64_t number;  // as the machine numbers frames (1 for the first one shown)
-    PcTime time;      // when its display started
-  };
-
-  // keep_frames bounds the memory used by long runs: only the most recent
-  // frames are kept, but frame_count() and shown() still count them all.
-  explicit CaptureFrontEnd(size_t keep_frames = kKeepAll);
-
-  std::unique_ptr<Clock> make_clock() override;
-  void attach(Machine& machine) override;
-  void present(const Frame& frame, uint64_t frame_number, PcTime time) override;
-  void service(PcTime) override {}
-
-  const std::deque<Frame>& frames() const { return frames_; }  // the kept frames, oldest first
-  const Frame& last_frame() const;  // black before the first frame
-  uint64_t frame_count() const { return count_; }
-  const std::deque<Shown>& shown() const { return shown_; }  // number and time of the kept frames
-  void clear();
-
-  static constexpr size_t kKeepAll = static_cast<size_t>(-1);
-
- private:
-  size_t keep_;
-  std::deque<Frame> frames_;
-  std::deque<Shown> shown_;
-  uint64_t count_ = 0;
-  Frame black_{};
-};
+using host::CaptureFrontEnd;
 
 // Reboots the running machine with a fresh CaptureFrontEnd (virtual clock).
 Machine& boot_headless(size_t keep_frames = CaptureFrontEnd::kKeepAll);

@@ -5,25 +5,14 @@
 #include <fstream>
 #include <memory>
 
+#include "host/capture_front_end.h"
 #include "host/png_image.h"
 #include "platform/dos.h"
-#include "platform/front_end.h"
-#include "platform/machine.h"
-#include "platform/virtual_clock.h"
+#include "platform/machine/machine.h"
 
 namespace scenario {
 
 namespace {
-
-// A front end that only supplies the virtual clock: the runner looks at the
-// screen itself, once, at the end.
-class RunnerFrontEnd : public pc::FrontEnd {
- public:
-  std::unique_ptr<pc::Clock> make_clock() override { return std::make_unique<pc::VirtualClock>(); }
-  void attach(pc::Machine&) override {}
-  void present(const pc::Frame&, uint64_t, pc::PcTime) override {}
-  void service(pc::PcTime) override {}
-};
 
 void execute(const vgascript::Op& op, std::vector<uint8_t>& reads) {
   using vgascript::OpKind;
@@ -73,7 +62,7 @@ bool write_file(const std::filesystem::path& path, const uint8_t* data, size_t s
 }  // namespace
 
 Results run(const vgascript::Script& script) {
-  pc::Machine& machine = pc::reboot(std::make_unique<RunnerFrontEnd>());
+  pc::Machine& machine = pc::reboot(std::make_unique<pc::host::CaptureFrontEnd>(0));
   pc::disable();
   Results results;
   for (const vgascript::Op& op : script.ops) execute(op, results.reads);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame.h"
+#include "platform/vga/frame.h"
 #include "tools/lib/vgascript.h"
 
 namespace scenario {

@@ -1,0 +1,127 @@
+#include "platform/memory/address_space.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/memory/forward_copy.h"
+
+namespace pc {
+
+namespace {
+
+// Bytes from `linear` up to the next address where what answers the bus may
+// change: the device area's windows (A0000, B0000, B8000), its end, the ROM and
+// the top of the address space. A run that stays below such an edge is all
+// RAM, all ROM or all one kind of device window, with consecutive addresses.
+uint32_t run_to_edge(uint32_t linear) {
+  static constexpr uint32_t kEdges[] = {0xA0000, 0xB0000, 0xB8000, 0xC0000, 0xF0000, 0x100000};
+  for (uint32_t edge : kEdges)
+    if (linear < edge) return edge - linear;
+  return 0x100000 - linear;
+}
+
+// The longest run from a that neither wraps its offset nor crosses an edge.
+uint32_t run_from(FarAddr a) { return std::min<uint32_t>(0x10000u - a.offset, run_to_edge(a.linear())); }
+
+}  // namespace
+
+MemoryMappedDevice::~MemoryMappedDevice() {
+  if (bus_) bus_->attach_device(nullptr);
+}
+
+void MemoryMappedDevice::declare_fast_path(const PlanarFastPath& fast_path) {
+  fast_path_ = fast_path;
+  if (bus_) bus_->device_fast_path_changed();
+}
+
+AddressSpace::AddressSpace() = default;
+
+AddressSpace::~AddressSpace() {
+  attach_device(nullptr);
+  set_running(false);
+}
+
+void AddressSpace::attach_device(MemoryMappedDevice* device) {
+  if (device_) device_->bus_ = nullptr;
+  if (device && device->bus_ && device->bus_ != this) device->bus_->attach_device(nullptr);
+  device_ = device;
+  if (device_) device_->bus_ = this;
+  device_fast_path_changed();
+}
+
+void AddressSpace::set_running(bool running) {
+  if (!running && !running_) return;  // some other address space may be the running one
+  running_ = running;
+  detail::running_fast_path = running ? fast_ : PlanarFastPath{};
+}
+
+void AddressSpace::device_fast_path_changed() {
+  fast_ = device_ ? device_->fast_path() : PlanarFastPath{};
+  if (running_) detail::running_fast_path = fast_;
+}
+
+void AddressSpace::clear() { ram_.fill(0); }
+
+uint8_t AddressSpace::read_device(uint32_t linear) {
+  // With no device answering, the bus floats high.
+  if (device_ && device_->answers(linear)) return device_->read(linear);
+  return 0xFF;
+}
+
+void AddressSpace::write_device(uint32_t linear, uint8_t value) {
+  if (device_ && device_->answers(linear)) device_->write(linear, value);
+}
+
+void AddressSpace::copy_forward(FarAddr dst, FarAddr src, uint32_t count) {
+  while (count > 0) {
+    const uint32_t n = std::min({count, run_from(src), run_from(dst)});
+    const uint32_t from = src.linear();
+    const uint32_t to = dst.linear();
+    const bool from_device = is_device(from);
+    const bool to_device = is_device(to);
+    if (!from_device && !to_device) {
+      // RAM or ROM to RAM; stores to ROM are lost, and loads of it change nothing.
+      if (to < kRomBase) forward_copy(ram_.data() + to, ram_.data() + from, n);
+    } else if (!(from_device && to_device && device_ && device_->copy_within(to, from, n))) {
+      for (uint32_t i = 0; i < n; ++i) write8(to + i, read8(from + i));
+    }
+    src = src.advanced(static_cast<int32_t>(n));
+    dst = dst.advanced(static_cast<int32_t>(n));
+    count -= n;
+  }
+}
+
+void AddressSpace::fill(FarAddr dst, uint32_t count, uint8_t first, uint8_t second) {
+  while (count > 0) {
+    const uint32_t n = std::min(count, run_from(dst));
+    const uint32_t to = dst.linear();
+    if (!is_device(to)) {
+      if (to < kRomBase) {
+        uint8_t* out = ram_.data() + to;
+        if (first == second) {
+          std::memset(out, first, n);
+        } else {
+          for (uint32_t i = 0; i < n; ++i) out[i] = (i & 1) ? second : first;
+        }
+      }
+    } else if (!(device_ && device_->fill(to, n, first, second))) {
+      for (uint32_t i = 0; i < n; ++i) write8(to + i, (i & 1) ? second : first);
+    }
+    // A run of odd length leaves the pattern's other byte to come first.
+    if (n & 1) std::swap(first, second);
+    dst = dst.advanced(static_cast<int32_t>(n));
+    count -= n;
+  }
+}
+
+void AddressSpace::read_block(FarAddr src, void* dst, size_t count) {
+  auto* out = static_cast<uint8_t*>(dst);
+  for (size_t i = 0; i < count; ++i) out[i] = read8(src.advanced(static_cast<int32_t>(i)));
+}
+
+void AddressSpace::write_block(FarAddr dst, const void* src, size_t count) {
+  const auto* in = static_cast<const uint8_t*>(src);
+  for (size_t i = 0; i < count; ++i) write8(dst.advanced(static_cast<int32_t>(i)), in[i]);
+}
+
+}  // namespace pc

@@ -1,0 +1,196 @@
+#pragma once
+// The 1 MiB real-mode address space.
+//
+// Plain RAM everywhere except where a memory-mapped device answers (the VGA's
+// window somewhere in A0000-BFFFF) and the ROM at F0000-FFFFF, which a program
+// cannot write. Segment:offset accesses wrap the offset inside its segment.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/memory/far_addr.h"
+
+namespace pc {
+
+// What a planar device (the VGA) lets the bus do on its own memory without a
+// call, in A0000-AFFFF (the window of the 256-colour modes): in the states where a CPU write is the byte repeated into
+// the planes under a plane mask, and a CPU read loads the latches and returns
+// one plane, the bus does exactly that. The device rewrites it in every
+// register write that changes any of it; null cells send those accesses to the
+// device's full datapath.
+struct PlanarFastPath {
+  static constexpr uint32_t kBase = 0xA0000;
+  static constexpr uint32_t kSize = 0x10000;
+
+  // One 32-bit cell per plane offset, plane p in byte p; the plane offset of
+  // linear address A is its low 16 bits. Null: that kind of access takes the
+  // device's full path.
+  uint32_t* all_planes_write = nullptr;  // writes reach all four planes
+  uint32_t* masked_write = nullptr;      // writes reach the planes in write_planes
+  uint32_t* plain_read = nullptr;        // reads return the plane read_shift / 8
+  uint32_t write_planes = 0;             // 0xFF in byte p when plane p takes the write
+  uint32_t read_shift = 0;
+  uint32_t* latches = nullptr;           // the four latches, one plane a byte
+
+  static uint32_t& cell(uint32_t* cells, uint32_t linear) { return cells[static_cast<uint16_t>(linear)]; }
+
+  bool write(uint32_t linear, uint8_t value) const {
+    if (linear - kBase >= kSize) return false;
+    if (all_planes_write) [[likely]] {
+      cell(all_planes_write, linear) = value * 0x01010101u;
+      return true;
+    }
+    if (!masked_write) return false;
+    uint32_t& c = cell(masked_write, linear);
+    c = (c & ~write_planes) | (value * 0x01010101u & write_planes);
+    return true;
+  }
+  bool read(uint32_t linear, uint8_t& value) const {
+    if (linear - kBase >= kSize || !plain_read) return false;
+    const uint32_t c = cell(plain_read, linear);
+    *latches = c;
+    value = static_cast<uint8_t>(c >> read_shift);
+    return true;
+  }
+};
+
+class AddressSpace;
+
+// A device that answers memory cycles in part of the upper memory area.
+class MemoryMappedDevice {
+ public:
+  MemoryMappedDevice() = default;
+  MemoryMappedDevice(const MemoryMappedDevice&) = delete;
+  MemoryMappedDevice& operator=(const MemoryMappedDevice&) = delete;
+  virtual ~MemoryMappedDevice();
+  virtual bool maps(uint32_t linear) const = 0;
+  virtual uint8_t read(uint32_t linear) = 0;
+  virtual void write(uint32_t linear, uint8_t value) = 0;
+
+  // The string instructions inside the device, in bulk. Each leaves the device
+  // exactly as the same bytes one at a time would, and returns false, having
+  // done nothing, when it cannot (the bus then goes byte by byte).
+  // copy_within: for i = 0 .. count-1 in turn, a load at src + i, then a store
+  // of the loaded byte at dst + i.
+  virtual bool copy_within(uint32_t dst, uint32_t src, uint32_t count) {
+    (void)dst, (void)src, (void)count;
+    return false;
+  }
+  // fill: stores at linear .. linear + count - 1, alternately first and second
+  // (the two bytes of rep stosw; the same byte twice for rep stosb).
+  virtual bool fill(uint32_t linear, uint32_t count, uint8_t first, uint8_t second) {
+    (void)linear, (void)count, (void)first, (void)second;
+    return false;
+  }
+
+  // A device that answers one contiguous window may declare it, which spares
+  // the bus a call of maps() on every load and store.
+  bool answers(uint32_t linear) const {
+    return window_size_ != 0 ? linear - window_base_ < window_size_ : maps(linear);
+  }
+
+  const PlanarFastPath& fast_path() const { return fast_path_; }
+
+ protected:
+  // Keeps the declared window equal to what maps() says; size 0 withdraws it.
+  void declare_window(uint32_t base, uint32_t size) {
+    window_base_ = base;
+    window_size_ = size;
+  }
+  // Publishes a new fast path to the address space the device is attached to.
+  void declare_fast_path(const PlanarFastPath& fast_path);
+
+ private:
+  friend class AddressSpace;
+  uint32_t window_base_ = 0;
+  uint32_t window_size_ = 0;
+  PlanarFastPath fast_path_{};
+  AddressSpace* bus_ = nullptr;  // where the device is attached
+};
+
+class AddressSpace {
+ public:
+  static constexpr uint32_t kSize = 1u << 20;
+  static constexpr uint32_t kDeviceBase = 0xA0000;  // where memory-mapped devices may answer
+  static constexpr uint32_t kDeviceEnd = 0xC0000;
+  static constexpr uint32_t kRomBase = 0xF0000;
+
+  AddressSpace();
+  ~AddressSpace();
+  AddressSpace(const AddressSpace&) = delete;
+  AddressSpace& operator=(const AddressSpace&) = delete;
+
+  // One device at a time; null detaches it.
+  void attach_device(MemoryMappedDevice* device);
+  // The running machine's address space also keeps its device's fast path in
+  // detail::running_fast_path, for the program's loads and stores.
+  void set_running(bool running);
+  const PlanarFastPath& fast_path() const { return fast_; }
+
+  // Inline, since every load and store of the program comes through here.
+  uint8_t read8(uint32_t linear) {
+    linear &= kSize - 1;
+    if (is_device(linear)) {
+      uint8_t value;
+      return fast_.read(linear, value) ? value : read_device(linear);
+    }
+    return ram_[linear];
+  }
+  void write8(uint32_t linear, uint8_t value) {
+    linear &= kSize - 1;
+    if (is_device(linear)) {
+      if (!fast_.write(linear, value)) write_device(linear, value);
+      return;
+    }
+    if (linear >= kRomBase) return;
+    ram_[linear] = value;
+  }
+  uint8_t read8(FarAddr a) { return read8(a.linear()); }
+  void write8(FarAddr a, uint8_t value) { write8(a.linear(), value); }
+  uint16_t read16(FarAddr a) { return static_cast<uint16_t>(read8(a) | (read8(a.advanced(1)) << 8)); }
+  void write16(FarAddr a, uint16_t v) {
+    write8(a, static_cast<uint8_t>(v));
+    write8(a.advanced(1), static_cast<uint8_t>(v >> 8));
+  }
+
+  // The string instructions, with the direction flag clear. Both give exactly
+  // what the same bytes one at a time give (offsets wrapping in their segments,
+  // overlapping runs included), in bulk wherever that is the same.
+  // rep movsb: for each byte in turn, a load from src, then a store to dst.
+  void copy_forward(FarAddr dst, FarAddr src, uint32_t count);
+  // rep stosb / rep stosw: count bytes from dst on, alternately first and second.
+  void fill(FarAddr dst, uint32_t count, uint8_t first, uint8_t second);
+
+  // Bulk transfers between host buffers and emulated memory, one byte at a time
+  // through the same path as the program's own loads and stores.
+  void read_block(FarAddr src, void* dst, size_t count);
+  void write_block(FarAddr dst, const void* src, size_t count);
+
+  // Direct access to RAM and ROM for the machine's own set-up (the BIOS writes
+  // its ROM and data area this way). Not for device windows.
+  uint8_t* raw() { return ram_.data(); }
+  void clear();
+
+ private:
+  static bool is_device(uint32_t linear) { return linear - kDeviceBase < kDeviceEnd - kDeviceBase; }
+  uint8_t read_device(uint32_t linear);
+  void write_device(uint32_t linear, uint8_t value);
+  friend class MemoryMappedDevice;
+  void device_fast_path_changed();
+
+  PlanarFastPath fast_{};  // the attached device's, copied
+  MemoryMappedDevice* device_ = nullptr;
+  bool running_ = false;
+  std::array<uint8_t, kSize> ram_{};
+};
+
+namespace detail {
+// The running machine's address space; null while no machine runs. Kept by
+// the machine (machine(), reboot()).
+inline AddressSpace* running_memory = nullptr;
+// Its device's fast path; empty while no machine runs.
+inline PlanarFastPath running_fast_path{};
+}  // namespace detail
+
+}  // namespace pc

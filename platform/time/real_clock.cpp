@@ -1,0 +1,26 @@
+#include "platform/time/real_clock.h"
+
+#include <thread>
+
+namespace pc {
+
+RealClock::RealClock() : origin_(HostClock::now()) {}
+
+PcTime RealClock::host_elapsed() const {
+  auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now() - origin_).count();
+  return elapsed > 0 ? static_cast<PcTime>(elapsed) : 0;
+}
+
+PcTime RealClock::now() {
+  PcTime host = host_elapsed();
+  if (host > now_ + kCatchUpAfter) now_ = host;
+  return now_;
+}
+
+void RealClock::advance_to(PcTime t) {
+  if (t > now_) now_ = t;
+  PcTime host = host_elapsed();
+  if (now_ > host + kSleepAhead) std::this_thread::sleep_for(std::chrono::nanoseconds(now_ - host));
+}
+
+}  // namespace pc

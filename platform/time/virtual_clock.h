@@ -1,0 +1,19 @@
+#pragma once
+// The headless clock: PC time moves only when the machine moves it, so a run
+// takes no host time to wait and is the same every time.
+
+#include "platform/time/clock.h"
+
+namespace pc {
+
+class VirtualClock : public Clock {
+ public:
+  VirtualClock() = default;
+  PcTime now() override { return now_; }
+  void advance_to(PcTime t) override;
+
+ private:
+  PcTime now_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,154 @@
+// The scan-out's pixel loops run 64,000 times a frame: each starts on a 64-byte
+// boundary, so that where the linker happens to place them cannot cost a cycle
+// an iteration.
+#pragma GCC optimize("align-loops=64")
+
+#include "platform/vga/scanout.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+constexpr bool little_endian = std::endian::native == std::endian::little;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+void fill(Frame& out, Rgb colour) {
+  for (size_t i = 0; i < out.rgb.size(); i += 3) {
+    out.rgb[i] = colour.r;
+    out.rgb[i + 1] = colour.g;
+    out.rgb[i + 2] = colour.b;
+  }
+}
+
+// The memory address the CRT controller puts out for character address ma.
+inline uint16_t memory_address(const CrtcLayout& crtc, uint32_t ma, uint32_t row_scan) {
+  uint32_t address;
+  switch (crtc.addressing) {
+    case AddressingMode::Doubleword: address = (ma << 2) | ((ma >> 12) & 3); break;
+    case AddressingMode::Word: address = (ma << 1) | ((ma >> (crtc.address_wrap_b15 ? 15 : 13)) & 1); break;
+    default: address = ma; break;
+  }
+  if (crtc.row_scan_as_b13) address = (address & ~0x2000u) | ((row_scan & 1) << 13);
+  if (crtc.row_scan_as_b14) address = (address & ~0x4000u) | ((row_scan & 2) << 13);
+  return static_cast<uint16_t>(address);
+}
+
+}  // namespace
+
+bool scan_out_256(const ScanOutSource& source, Frame& out) {
+  const AttributeController& attribute = source.attribute;
+  if (!attribute.graphics() || !attribute.eight_bit_colour()) return false;
+
+  // Each colour as four bytes (red, green, blue, unused) in memory order, so
+  // a pixel is one 4-byte store that the next pixel's store overlaps.
+  std::array<Rgb, 256> lut;
+  std::array<uint32_t, 256> lut4;
+  for (int i = 0; i < 256; ++i) {
+    const auto& e = source.dac.entry(static_cast<uint8_t>(i & source.dac.read_pel_mask()));
+    lut[i] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
+    const uint8_t bytes[4] = {lut[i].r, lut[i].g, lut[i].b, 0};
+    std::memcpy(&lut4[i], bytes, 4);
+  }
+  if (source.screen_off) {
+    fill(out, Rgb{0, 0, 0});
+    return true;
+  }
+  const Rgb border = lut[attribute.registers().overscan];
+  // While the CPU owns the attribute palette the screen shows the border colour.
+  if (!attribute.palette_to_display()) {
+    fill(out, border);
+    return true;
+  }
+
+  const CrtcLayout& crtc = source.crtc;
+  const auto& planes = source.memory.planes;
+  const uint32_t lines = std::min(crtc.vertical_display, crtc.vertical_total);
+  const int visible_width = static_cast<int>(std::min<uint32_t>(Frame::kWidth, crtc.horizontal_display * 4));
+  const int characters = (visible_width + 3) / 4 + 1;  // one more for the panning shift
+  const uint32_t row_step = 2u * crtc.offset;
+  const int clock_shift = crtc.count_by_4 ? 2 : (crtc.count_by_2 ? 1 : 0);
+  const bool linear = crtc.addressing == AddressingMode::Byte && clock_shift == 0 && !crtc.row_scan_as_b13 &&
+                      !crtc.row_scan_as_b14;
+
+  uint32_t ma_row = (source.start_address + crtc.byte_panning) & 0xFFFFu;
+  uint32_t row_scan = crtc.preset_row_scan;
+  bool second_of_pair = false;  // double scan shows each line twice
+  int pan = attribute.panning_pixels();
+
+  std::array<uint8_t, 4 * 84> pixels;
+  int next_row = 0;
+  for (uint32_t line = 0; line < lines && next_row < Frame::kHeight; ++line) {
+    const uint32_t shown_line =
+        lines >= static_cast<uint32_t>(Frame::kHeight) ? uint32_t(next_row) * lines / Frame::kHeight : uint32_t(next_row);
+    if (shown_line == line) {
+      if (linear && little_endian && ma_row + characters <= VideoMemory::kPlaneSize) {
+        // Byte mode: the row is consecutive cells, plane 0 first in each, which
+        // is the order of the pixels.
+        std::memcpy(pixels.data(), &planes[ma_row], 4 * size_t(characters));
+      } else {
+        for (int c = 0; c < characters; ++c) {
+          const uint32_t ma = (ma_row + (uint32_t(c) >> clock_shift)) & 0xFFFFu;
+          const uint32_t cell = planes[linear ? ma : memory_address(crtc, ma, row_scan)];
+          pixels[4 * c] = static_cast<uint8_t>(cell);
+          pixels[4 * c + 1] = static_cast<uint8_t>(cell >> 8);
+          pixels[4 * c + 2] = static_cast<uint8_t>(cell >> 16);
+          pixels[4 * c + 3] = static_cast<uint8_t>(cell >> 24);
+        }
+      }
+      uint8_t* rgb = &out.rgb[size_t(next_row) * Frame::kWidth * 3];
+      const uint8_t* row = pixels.data() + pan;
+      // The last pixel of the row is stored as three bytes, so no store
+      // reaches past the frame.
+      for (int x = 0; x + 1 < visible_width; ++x, rgb += 3) std::memcpy(rgb, &lut4[row[x]], 4);
+      if (visible_width > 0) {
+        const Rgb c = lut[row[visible_width - 1]];
+        rgb[0] = c.r;
+        rgb[1] = c.g;
+        rgb[2] = c.b;
+        rgb += 3;
+      }
+      for (int x = visible_width; x < Frame::kWidth; ++x) {
+        rgb[0] = border.r;
+        rgb[1] = border.g;
+        rgb[2] = border.b;
+        rgb += 3;
+      }
+      ++next_row;
+    }
+
+    if (!crtc.double_scan || second_of_pair) {
+      if (++row_scan >= crtc.scan_lines_per_row) {
+        row_scan = 0;
+        ma_row = (ma_row + row_step) & 0xFFFFu;
+      }
+    }
+    if (crtc.double_scan) second_of_pair = !second_of_pair;
+    // The split screen: the line after the one matching line compare starts
+    // again at address 0.
+    if (line == crtc.line_compare) {
+      ma_row = 0;
+      row_scan = 0;
+      second_of_pair = false;
+      if (attribute.panning_reset_at_line_compare()) pan = 0;
+    }
+  }
+  for (; next_row < Frame::kHeight; ++next_row) {
+    uint8_t* rgb = &out.rgb[size_t(next_row) * Frame::kWidth * 3];
+    for (int x = 0; x < Frame::kWidth; ++x, rgb += 3) {
+      rgb[0] = border.r;
+      rgb[1] = border.g;
+      rgb[2] = border.b;
+    }
+  }
+  return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,390 @@
+#include "platform/vga/vga.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/memory/forward_copy.h"
+#include "platform/vga/attribute.h"
+#include "platform/vga/crtc.h"
+#include "platform/vga/dac.h"
+#include "platform/vga/graphics.h"
+#include "platform/vga/ports.h"
+#include "platform/vga/video_memory.h"
+#include "platform/vga/scanout.h"
+#include "platform/vga/sequencer.h"
+#include "platform/vga/timing.h"
+
+namespace pc {
+
+namespace {
+constexpr uint64_t kClock25MHz = 25'175'000;
+constexpr uint64_t kClock28MHz = 28'322'000;
+
+// Chain-4: the two low address bits pick the plane and address bits 14-15
+// take their place, the same rotation the CRT controller's doubleword
+// addressing applies, so CPU address A is the pixel the display shows at A.
+inline uint16_t chain4_offset(uint32_t offset) {
+  return static_cast<uint16_t>((offset & 0xFFFC) | ((offset >> 14) & 3));
+}
+}  // namespace
+
+struct Vga::State {
+  State(Vga& v, VgaHost& h) : device(v), host(h) {}
+
+  Vga& device;
+  VgaHost& host;
+  Sequencer sequencer;
+  GraphicsController graphics;
+  CrtController crtc;
+  AttributeController attribute;
+  Dac dac;
+  VideoMemory memory;
+  DisplayTiming timing;
+
+  // Misc output (write 3C2, read 3CC): bit 0 colour addressing (CRTC and
+  // status at 3Dx, else 3Bx), bit 1 RAM enable, bits 2-3 clock select,
+  // bit 5 odd/even page, bits 6-7 sync polarities.
+  uint8_t misc_output = 0x63;
+  uint8_t feature_control = 0;  // write 3xA, read 3CA
+
+  uint16_t latched_start = 0;
+  uint64_t retraces_seen = 0;  // retraces begun since the timing's epoch, as of last_sync
+  PcTime last_sync = 0;
+
+  // CPU addresses that reach every plane at the same offset (neither chain-4
+  // nor odd/even), for writes and for reads.
+  bool planar_writes() const { return !sequencer.chain4() && !sequencer.odd_even(); }
+  bool planar_reads() const { return !sequencer.chain4() && !graphics.odd_even_read(); }
+
+  // Whether count bytes from linear are all inside the window at consecutive
+  // plane offsets; `first` is the plane offset of the first.
+  bool run_in_window(uint32_t linear, uint32_t count, uint16_t& first) const {
+    const uint32_t at = linear - graphics.window_base();
+    if (at >= graphics.window_size() || graphics.window_size() - at < count) return false;
+    if ((at & 0xFFFF) + count > 0x10000) return false;
+    first = static_cast<uint16_t>(at);
+    return true;
+  }
+
+  bool colour_addressing() const { return (misc_output & vga::kColourAddressing) != 0; }
+
+  RasterTiming raster() const {
+    const CrtcLayout& l = crtc.layout();
+    RasterTiming r;
+    r.dot_clock_hz = ((misc_output >> 2) & 3) == 1 ? kClock28MHz : kClock25MHz;
+    if (sequencer.half_dot_clock()) r.dot_clock_hz /= 2;
+    r.dots_per_character = sequencer.eight_dot_characters() ? 8 : 9;
+    r.characters_per_line = l.horizontal_total;
+    r.characters_displayed = l.horizontal_display;
+    r.lines_per_frame = l.vertical_total;
+    r.lines_displayed = l.vertical_display;
+    r.retrace_start = l.retrace_start;
+    r.retrace_end = l.retrace_end;
+    return r;
+  }
+
+  // Brings the start-address latch up to t: if a vertical retrace has begun
+  // since the last look, the display took the register as it stands, since
+  // every write to it syncs first.
+  void sync(PcTime t) {
+    if (t < last_sync) return;
+    const uint64_t begun = timing.retraces_begun(t);
+    if (begun > retraces_seen) {
+      latched_start = crtc.layout().start_address;
+      retraces_seen = begun;
+    }
+    last_sync = t;
+  }
+
+  // The timing registers changed: the raster starts again from a new frame now.
+  void retime() {
+    const RasterTiming next = raster();
+    if (next == timing.timing()) return;
+    const PcTime now = host.now();
+    sync(now);
+    timing.configure(next, now);
+    retraces_seen = timing.retraces_begun(now);
+    last_sync = now;
+  }
+
+  void write_crtc(uint8_t value) {
+    sync(host.now());
+    crtc.write_data(value);
+    if (crtc.timing_changed()) retime();
+  }
+
+  uint8_t read_input_status_1() {
+    attribute.reset_flip_flop();
+    const PcTime now = host.now();
+    const uint8_t status = timing.input_status(now);
+    host.status_polled(timing.next_input_status_change(now));
+    return status;
+  }
+
+  uint8_t in(uint16_t port) {
+    switch (port) {
+      case vga::kAttributeController: return attribute.read_index();
+      case vga::kAttributeDataRead: return attribute.read_data();
+      case vga::kInputStatus0: return 0x00;  // Input Status 0: no retrace interrupt pending
+      case vga::kSequencerIndex: return sequencer.read_index();
+      case vga::kSequencerData: return sequencer.read_data();
+      case vga::kDacPelMask: return dac.read_pel_mask();
+      case vga::kDacReadIndex: return dac.read_state();
+      case vga::kDacWriteIndex: return dac.read_write_index();
+      case vga::kDacData: return dac.read_data();
+      case vga::kFeatureControlRead: return feature_control;
+      case vga::kMiscOutputRead: return misc_output;
+      case vga::kGraphicsIndex: return graphics.read_index();
+      case vga::kGraphicsData: return graphics.read_data();
+      default: break;
+    }
+    // The CRT controller and Input Status 1 answer at 3Dx or 3Bx, as the misc
+    // output selects.
+    const uint16_t base = colour_addressing() ? vga::kColourPortBase : vga::kMonoPortBase;
+    if (port == base + 4) return crtc.read_index();
+    if (port == base + 5) return crtc.read_data();
+    if (port == base + 0xA) return read_input_status_1();
+    return 0xFF;
+  }
+
+  void out(uint16_t port, uint8_t value) {
+    switch (port) {
+      case vga::kAttributeController: attribute.write(value); return;
+      case vga::kMiscOutputWrite: misc_output = value; retime(); return;
+      case vga::kSequencerIndex: sequencer.write_index(value); return;
+      case vga::kSequencerData:
+        sequencer.write_data(value);
+        if (sequencer.read_index() == vga::kSeqClockingMode) retime();
+        device.datapath_changed();
+        return;
+      case vga::kDacPelMask: dac.write_pel_mask(value); return;
+      case vga::kDacReadIndex: dac.write_read_index(value); return;
+      case vga::kDacWriteIndex: dac.write_write_index(value); return;
+      case vga::kDacData: dac.write_data(value); return;
+      case vga::kGraphicsIndex: graphics.write_index(value); return;
+      case vga::kGraphicsData:
+        graphics.write_data(value);
+        device.datapath_changed();
+        return;
+      default: break;
+    }
+    const uint16_t base = colour_addressing() ? vga::kColourPortBase : vga::kMonoPortBase;
+    if (port == base + 4) crtc.write_index(value);
+    else if (port == base + 5) write_crtc(value);
+    else if (port == base + 0xA) feature_control = value;
+  }
+};
+
+Vga::Vga(VgaHost& host) : state_(std::make_unique<State>(*this, host)) {
+  State& s = *state_;
+  datapath_changed();
+  s.timing.configure(s.raster(), host.now());
+  s.retraces_seen = s.timing.retraces_begun(host.now());
+  s.last_sync = host.now();
+}
+
+Vga::~Vga() = default;
+
+void Vga::attach(PortBus& bus) {
+  State* s = state_.get();
+  auto reader = [s](uint16_t port) { return s->in(port); };
+  auto writer = [s](uint16_t port, uint8_t value) { s->out(port, value); };
+  for (uint16_t port = vga::kAttributeController; port <= vga::kGraphicsData; ++port) bus.claim(port, reader, writer);
+  for (uint16_t port : {vga::kMonoCrtcIndex, vga::kMonoCrtcData, vga::kMonoInputStatus1, vga::kCrtcIndex,
+                        vga::kCrtcData, vga::kInputStatus1})
+    bus.claim(port, reader, writer);
+}
+
+bool Vga::maps(uint32_t linear) const {
+  return linear - state_->graphics.window_base() < state_->graphics.window_size();
+}
+
+uint8_t Vga::read(uint32_t linear) {
+  State& s = *state_;
+  const uint32_t offset = linear - s.graphics.window_base();
+  if (s.sequencer.chain4())
+    return s.graphics.read(s.memory, chain4_offset(offset), static_cast<int>(offset & 3));
+  if (s.graphics.odd_even_read()) {
+    const int plane = (s.graphics.read_map() & 2) | static_cast<int>(offset & 1);
+    return s.graphics.read(s.memory, static_cast<uint16_t>(offset & 0xFFFE), plane);
+  }
+  return s.graphics.read(s.memory, static_cast<uint16_t>(offset), s.graphics.read_map());
+}
+
+void Vga::write(uint32_t linear, uint8_t value) {
+  State& s = *state_;
+  const uint32_t offset = linear - s.graphics.window_base();
+  uint32_t planes = s.sequencer.plane_write_mask();
+  if (s.sequencer.chain4()) {
+    planes &= 0xFFu << (8 * (offset & 3));
+    s.graphics.write(s.memory, chain4_offset(offset), value, planes);
+  } else if (s.sequencer.odd_even()) {
+    // Even addresses reach planes 0 and 2, odd addresses planes 1 and 3.
+    planes &= (offset & 1) ? 0xFF00FF00u : 0x00FF00FFu;
+    s.graphics.write(s.memory, static_cast<uint16_t>(offset & 0xFFFE), value, planes);
+  } else {
+    s.graphics.write(s.memory, static_cast<uint16_t>(offset), value, planes);
+  }
+}
+
+bool Vga::copy_within(uint32_t dst, uint32_t src, uint32_t count) {
+  State& s = *state_;
+  if (count == 0) return true;
+  uint16_t to = 0, from = 0;
+  if (!s.run_in_window(dst, count, to) || !s.run_in_window(src, count, from)) return false;
+  if (!s.planar_writes() || !s.planar_reads()) {
+    for (uint32_t i = 0; i < count; ++i) Vga::write(dst + i, Vga::read(src + i));
+    return true;
+  }
+  uint32_t* const cells = s.memory.planes.data();
+  const uint32_t planes = s.sequencer.plane_write_mask();
+  if (s.graphics.write_mode() == 1) {
+    // Each byte stores the four latches its load has just taken.
+    uint32_t* const out = cells + to;
+    const uint32_t* const in = cells + from;
+    if (planes == 0xFFFFFFFFu) {
+      forward_copy(out, in, count);
+    } else {
+      for (uint32_t i = 0; i < count; ++i) out[i] = (out[i] & ~planes) | (in[i] & planes);
+    }
+    // The last load's cell: the one store after it leaves that cell as it was.
+    s.memory.latches = in[count - 1];
+    return true;
+  }
+  const int plane = s.graphics.read_map();
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t value = s.graphics.read(s.memory, static_cast<uint16_t>(from + i), plane);
+    s.graphics.write(s.memory, static_cast<uint16_t>(to + i), value, planes);
+  }
+  return true;
+}
+
+bool Vga::fill(uint32_t linear, uint32_t count, uint8_t first, uint8_t second) {
+  State& s = *state_;
+  if (count == 0) return true;
+  uint16_t to = 0;
+  if (!s.run_in_window(linear, count, to)) return false;
+  if (!s.planar_writes()) {
+    for (uint32_t i = 0; i < count; ++i) Vga::write(linear + i, (i & 1) ? second : first);
+    return true;
+  }
+  // Stores leave the latches alone, so every byte of the run stores the same.
+  const uint32_t planes = s.sequencer.plane_write_mask();
+  const uint32_t even = s.graphics.write_data(s.memory.latches, first) & planes;
+  const uint32_t odd = s.graphics.write_data(s.memory.latches, second) & planes;
+  uint32_t* const out = s.memory.planes.data() + to;
+  if (planes == 0xFFFFFFFFu && even == odd) {
+    if (even == (even & 0xFF) * 0x01010101u) {
+      std::memset(out, static_cast<int>(even & 0xFF), count * sizeof *out);  // the same byte in every plane
+    } else {
+      std::fill(out, out + count, even);
+    }
+  } else {
+    for (uint32_t i = 0; i < count; ++i) out[i] = (out[i] & ~planes) | ((i & 1) ? odd : even);
+  }
+  return true;
+}
+
+void Vga::load_misc_output(uint8_t value) {
+  state_->misc_output = value;
+  state_->retime();
+}
+
+void Vga::load_sequencer(uint8_t index, uint8_t value) {
+  State& s = *state_;
+  s.sequencer.write_register(index, value);
+  if (index == 1) s.retime();
+  datapath_changed();
+}
+
+void Vga::load_crtc(uint8_t index, uint8_t value) {
+  State& s = *state_;
+  s.sync(s.host.now());
+  s.crtc.load_register(index, value);
+  if (s.crtc.timing_changed()) s.retime();
+}
+
+void Vga::load_graphics(uint8_t index, uint8_t value) {
+  state_->graphics.write_register(index, value);
+  datapath_changed();
+}
+
+void Vga::load_attribute(uint8_t index, uint8_t value) { state_->attribute.load_register(index, value); }
+
+void Vga::load_attribute_index(uint8_t value) { state_->attribute.load_index(value); }
+
+void Vga::restart_display() {
+  State& s = *state_;
+  const PcTime now = s.host.now();
+  s.sync(now);
+  s.timing.configure(s.raster(), now);
+  s.retraces_seen = s.timing.retraces_begun(now);
+  s.last_sync = now;
+  s.latched_start = s.crtc.layout().start_address;
+}
+
+void Vga::clear_planes() { state_->memory.planes.fill(0); }
+
+const SequencerRegisters& Vga::sequencer_registers() const { return state_->sequencer.registers(); }
+const GraphicsRegisters& Vga::graphics_registers() const { return state_->graphics.registers(); }
+const CrtcRegisters& Vga::crtc_registers() const { return state_->crtc.registers(); }
+const AttributeRegisters& Vga::attribute_registers() const { return state_->attribute.registers(); }
+uint8_t Vga::misc_output() const { return state_->misc_output; }
+
+void Vga::datapath_changed() {
+  State& s = *state_;
+  const uint32_t base = s.graphics.window_base();
+  const uint32_t size = s.graphics.window_size();
+  declare_window(base, size);
+  // The bus's fast path covers A0000-AFFFF, plane offsets 0-FFFF in both
+  // windows that start at A0000; the other windows take the full path.
+  PlanarFastPath fast;
+  if (base == PlanarFastPath::kBase) {
+    uint32_t* const cells = s.memory.planes.data();
+    if (s.planar_writes() && s.graphics.plain_write()) {
+      fast.masked_write = cells;
+      fast.write_planes = s.sequencer.plane_write_mask();
+      if (fast.write_planes == 0xFFFFFFFFu) fast.all_planes_write = cells;
+    }
+    if (s.planar_reads() && !s.graphics.compare_read()) {
+      fast.plain_read = cells;
+      fast.read_shift = 8u * s.graphics.read_map();
+    }
+    fast.latches = &s.memory.latches;
+  }
+  declare_fast_path(fast);
+}
+
+uint8_t Vga::input_status(PcTime t) { return state_->timing.input_status(t); }
+
+PcTime Vga::next_input_status_change(PcTime t) { return state_->timing.next_input_status_change(t); }
+
+PcTime Vga::next_frame_start(PcTime t) { return state_->timing.next_frame_start(t); }
+
+bool Vga::compose_frame(PcTime t, Frame& out) {
+  State& s = *state_;
+  s.sync(t);
+  const ScanOutSource source{s.memory, s.crtc.layout(), s.latched_start, s.attribute, s.dac,
+                             s.sequencer.screen_off()};
+  return scan_out_256(source, out);
+}
+
+uint8_t Vga::plane_byte(int plane, uint16_t offset) const { return state_->memory.plane_byte(plane, offset); }
+
+void Vga::set_plane_byte(int plane, uint16_t offset, uint8_t value) {
+  state_->memory.set_plane_byte(plane, offset, value);
+}
+
+void Vga::dac_entry(uint8_t index, uint8_t rgb[3]) const {
+  const auto& e = state_->dac.entry(index);
+  rgb[0] = e[0];
+  rgb[1] = e[1];
+  rgb[2] = e[2];
+}
+
+uint16_t Vga::displayed_start_address() {
+  state_->sync(state_->host.now());
+  return state_->latched_start;
+}
+
+}  // namespace pc

@@ -1,0 +1,39 @@
+#include "platform/chips/port_bus.h"
+
+#include <gtest/gtest.h>
+
+namespace pc {
+namespace {
+
+TEST(PortBus, WordWriteIsLowByteToPortThenHighByteToNextPort) {
+  PortBus bus;
+  std::vector<std::pair<uint16_t, uint8_t>> seen;
+  auto writer = [&](uint16_t port, uint8_t v) { seen.emplace_back(port, v); };
+  bus.claim(0x3C4, nullptr, writer);
+  bus.claim(0x3C5, nullptr, writer);
+  bus.out16(0x3C4, 0x0F02);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], (std::pair<uint16_t, uint8_t>{0x3C4, 0x02}));
+  EXPECT_EQ(seen[1], (std::pair<uint16_t, uint8_t>{0x3C5, 0x0F}));
+}
+
+TEST(PortBus, UnclaimedPortsReadAllOnesAndIgnoreWrites) {
+  PortBus bus;
+  bus.out8(0x1234, 0x55);
+  EXPECT_EQ(bus.in8(0x1234), 0xFF);
+  EXPECT_EQ(bus.in16(0x1234), 0xFFFF);
+}
+
+TEST(PortBus, TraceRecordsEveryAccessInOrder) {
+  PortBus bus;
+  bus.claim(0x60, [](uint16_t) -> uint8_t { return 0x1E; }, nullptr);
+  PortTrace trace(bus);
+  bus.out8(0x20, 0x20);
+  bus.in8(0x60);
+  using K = PortAccess::Kind;
+  EXPECT_EQ(trace.accesses(), (std::vector<PortAccess>{{K::Out, 0x20, 0x20}, {K::In, 0x60, 0x1E}}));
+  EXPECT_EQ(trace.writes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace pc

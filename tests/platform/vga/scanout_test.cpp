@@ -1,0 +1,232 @@
+// Scan-out of the 256-colour modes into a 320 x 200 frame.
+#include <gtest/gtest.h>
+
+#include "platform/vga/frame.h"
+#include "platform/vga/dac.h"
+#include "tests/platform/vga/vga_fixture.h"
+
+namespace vgatest {
+namespace {
+
+using Rgb = std::vector<uint8_t>;
+
+Rgb at(const pc::Frame& f, int x, int y) {
+  const uint8_t* p = f.pixel(x, y);
+  return {p[0], p[1], p[2]};
+}
+
+class ScanOutTest : public VgaTest {
+ protected:
+  void SetUp() override {
+    // Entry i shows red i/4, green 63 - i/4, blue i % 64: every entry distinct.
+    out(0x3C8, 0);
+    for (int i = 0; i < 256; ++i) {
+      out(0x3C9, static_cast<uint8_t>(i / 4));
+      out(0x3C9, static_cast<uint8_t>(63 - i / 4));
+      out(0x3C9, static_cast<uint8_t>(i % 64));
+    }
+  }
+  static Rgb colour(int index) {
+    auto to8 = [](int v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); };
+    return {to8(index / 4), to8(63 - index / 4), to8(index % 64)};
+  }
+  // Virtual pixel (x, row) of an unchained screen with `bytes_per_line` bytes a plane line.
+  void put(int x, int row, int bytes_per_line, uint8_t colour) {
+    vga.set_plane_byte(x & 3, static_cast<uint16_t>(row * bytes_per_line + (x >> 2)), colour);
+  }
+  void set_start(uint16_t address) {
+    outw(0x3D4, static_cast<uint16_t>(0x0D | (address & 0xFF) << 8));
+    outw(0x3D4, static_cast<uint16_t>(0x0C | (address & 0xFF00)));
+  }
+  void set_panning(uint8_t value) {
+    in(0x3DA);
+    out(0x3C0, 0x33);
+    out(0x3C0, value);
+  }
+  // Each unchained row r of an 80-byte screen filled with colour r.
+  void rows_by_number() {
+    for (int r = 0; r < 256; ++r)
+      for (int b = 0; b < 80; ++b)
+        for (int p = 0; p < 4; ++p) vga.set_plane_byte(p, static_cast<uint16_t>(r * 80 + b), static_cast<uint8_t>(r));
+  }
+  pc::Frame frame;
+};
+
+TEST(DacConversion, SixBitValuesSpreadOverTheFullEightBitRange) {
+  EXPECT_EQ(pc::dac_to_8bit(0), 0);
+  EXPECT_EQ(pc::dac_to_8bit(63), 255);
+  EXPECT_EQ(pc::dac_to_8bit(32), 130);
+  EXPECT_EQ(pc::dac_to_8bit(1), 4);
+}
+
+TEST_F(ScanOutTest, ChainedMode13hShowsEachByteAsAPixel) {
+  for (int x = 0; x < 320; ++x) wb(0xA000, static_cast<uint16_t>(x), static_cast<uint8_t>(x));
+  wb(0xA000, 199 * 320 + 319, 0x77);
+  ASSERT_TRUE(compose_next(frame));
+  for (int x : {0, 1, 2, 3, 4, 100, 255, 319}) EXPECT_EQ(at(frame, x, 0), colour(x & 0xFF)) << x;
+  EXPECT_EQ(at(frame, 0, 1), colour(0));
+  EXPECT_EQ(at(frame, 319, 199), colour(0x77));
+}
+
+TEST_F(ScanOutTest, UnchainedWithOffset82StartAddressAndPanningShowsTheScrolledWindow) {
+  // A 656-pixel virtual screen (164 bytes a plane line), scrolled to x = 331.
+  unchain();
+  outw(0x3D4, 0x5213);
+  for (int row = 0; row < 3; ++row)
+    for (int x = 320; x < 340; ++x) put(x, row, 164, static_cast<uint8_t>(x - 320 + row * 40));
+  set_start(82);
+  set_panning(6);
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 0), colour(331 - 320));
+  EXPECT_EQ(at(frame, 1, 0), colour(332 - 320));
+  EXPECT_EQ(at(frame, 5, 0), colour(336 - 320));
+  EXPECT_EQ(at(frame, 0, 1), colour(331 - 320 + 40));
+  EXPECT_EQ(at(frame, 0, 2), colour(331 - 320 + 80));
+}
+
+TEST_F(ScanOutTest, PanningShiftsByHalfTheValueIn256ColourMode) {
+  unchain();
+  for (int x = 0; x < 8; ++x) put(x, 0, 80, static_cast<uint8_t>(10 + x));
+  for (uint8_t value : {0, 2, 4, 6}) {
+    set_panning(value);
+    ASSERT_TRUE(compose_next(frame));
+    EXPECT_EQ(at(frame, 0, 0), colour(10 + value / 2)) << int(value);
+  }
+}
+
+TEST_F(ScanOutTest, StartAddressChangesShowOnlyAfterTheNextRetrace) {
+  unchain();
+  put(0, 0, 80, 1);
+  put(0, 1, 80, 2);
+  ASSERT_TRUE(compose_next(frame));
+  set_start(80);
+  // The frame that starts now still uses the address latched before the write.
+  EXPECT_TRUE(vga.compose_frame(host.time, frame));
+  EXPECT_EQ(at(frame, 0, 0), colour(1));
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 0), colour(2));
+}
+
+TEST_F(ScanOutTest, EachRowOf13hIsScannedTwice) {
+  unchain();
+  rows_by_number();
+  ASSERT_TRUE(compose_next(frame));
+  for (int y : {0, 1, 2, 150, 199}) EXPECT_EQ(at(frame, 7, y), colour(y)) << y;
+}
+
+struct ScanCase {
+  uint8_t max_scan_line;
+  std::vector<std::pair<int, int>> frame_row_to_memory_row;
+};
+
+class ScanLineTest : public ScanOutTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(ScanLineTest, MaximumScanLineAndDoubleScanDecideHowOftenARowRepeats) {
+  unchain();
+  rows_by_number();
+  set_register(0x3D4, 0x09, GetParam().max_scan_line);
+  ASSERT_TRUE(compose_next(frame));
+  for (auto [y, row] : GetParam().frame_row_to_memory_row) EXPECT_EQ(at(frame, 0, y), colour(row)) << y;
+}
+
+// 400 scan lines are shown as 200 frame rows, one frame row per two lines.
+INSTANTIATE_TEST_SUITE_P(Cases, ScanLineTest,
+                         ::testing::Values(ScanCase{0x40, {{0, 0}, {1, 2}, {2, 4}, {99, 198}}},   // one line a row
+                                           ScanCase{0x80, {{0, 0}, {1, 1}, {2, 2}, {199, 199}}},  // double scan
+                                           ScanCase{0x81, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {199, 99}}},
+                                           ScanCase{0x43, {{0, 0}, {1, 0}, {2, 1}, {5, 2}}}));
+
+TEST_F(ScanOutTest, LineCompareRestartsTheDisplayAtAddressZero) {
+  unchain();
+  rows_by_number();
+  set_start(50 * 80);
+  set_register(0x3D4, 0x18, 199);  // line compare 199: bits 8 and 9 cleared below
+  set_register(0x3D4, 0x07, static_cast<uint8_t>(get_register(0x3D4, 0x07) & ~0x10));
+  set_register(0x3D4, 0x09, static_cast<uint8_t>(get_register(0x3D4, 0x09) & ~0x40));
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 0), colour(50));
+  EXPECT_EQ(at(frame, 0, 99), colour(149));
+  EXPECT_EQ(at(frame, 0, 100), colour(0));
+  EXPECT_EQ(at(frame, 0, 199), colour(99));
+}
+
+TEST_F(ScanOutTest, LineCompareTakesItsHighBitsFromOverflowAndMaximumScanLine) {
+  unchain();
+  rows_by_number();
+  set_start(20 * 80);
+  set_register(0x3D4, 0x18, 0x05);  // 0x105 = line 261: frame row 131 starts at address 0
+  set_register(0x3D4, 0x07, static_cast<uint8_t>(get_register(0x3D4, 0x07) | 0x10));
+  set_register(0x3D4, 0x09, static_cast<uint8_t>(get_register(0x3D4, 0x09) & ~0x40));
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 130), colour(150));
+  EXPECT_EQ(at(frame, 0, 131), colour(0));
+}
+
+TEST_F(ScanOutTest, PanningStopsAtLineCompareWhenAttributeModeBit5IsSet) {
+  unchain();
+  for (int x = 0; x < 8; ++x) {
+    put(x, 0, 80, static_cast<uint8_t>(20 + x));
+    put(x, 100, 80, static_cast<uint8_t>(40 + x));
+  }
+  set_start(100 * 80);
+  set_register(0x3D4, 0x18, 0x63);  // line 99: frame row 50 shows row 0
+  set_register(0x3D4, 0x07, static_cast<uint8_t>(get_register(0x3D4, 0x07) & ~0x10));
+  set_register(0x3D4, 0x09, static_cast<uint8_t>(get_register(0x3D4, 0x09) & ~0x40));
+  set_panning(4);
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 0), colour(42));
+  EXPECT_EQ(at(frame, 0, 50), colour(22));  // panned as the top
+  set_attribute(0x10, 0x61);
+  set_panning(4);
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 0), colour(42));
+  EXPECT_EQ(at(frame, 0, 50), colour(20));  // not panned below the split
+}
+
+TEST_F(ScanOutTest, WordAddressingReadsEverySecondOffset) {
+  unchain();
+  outw(0x3D4, 0xA317);  // word mode, doubleword off
+  vga.set_plane_byte(0, 0, 5);
+  vga.set_plane_byte(0, 2, 6);
+  vga.set_plane_byte(0, 160, 7);  // row 1: 2 x offset 40 = 80 words = 160 bytes
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 0), colour(5));
+  EXPECT_EQ(at(frame, 4, 0), colour(6));
+  EXPECT_EQ(at(frame, 0, 1), colour(7));
+}
+
+TEST_F(ScanOutTest, PelMaskIsAppliedBeforeTheDacLookup) {
+  wb(0xA000, 0, 0x37);
+  out(0x3C6, 0x0F);
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 0), colour(0x07));
+}
+
+TEST_F(ScanOutTest, ScreenOffComposesBlack) {
+  for (uint16_t i = 0; i < 64000; ++i) wb(0xA000, i, 0x80);
+  set_register(0x3C4, 0x01, 0x21);
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 10, 10), (Rgb{0, 0, 0}));
+  set_register(0x3C4, 0x01, 0x01);
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 319, 199), colour(0x80));
+}
+
+TEST_F(ScanOutTest, ScreenShowsTheBorderColourWhileTheCpuOwnsTheAttributePalette) {
+  wb(0xA000, 0, 0x80);
+  set_attribute(0x11, 0x09);
+  in(0x3DA);
+  out(0x3C0, 0x00);  // palette address source off
+  ASSERT_TRUE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 0), colour(0x09));
+}
+
+TEST_F(ScanOutTest, TextModeIsNotComposed) {
+  set_mode(0x03);
+  frame.rgb.fill(0x11);
+  EXPECT_FALSE(compose_next(frame));
+  EXPECT_EQ(at(frame, 0, 0), (Rgb{0x11, 0x11, 0x11}));
+}
+
+}  // namespace
+}  // namespace vgatest
