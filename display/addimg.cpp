@@ -5,66 +5,48 @@
 
 namespace {
 
-constexpr uint16_t kAttributeController = 0x3C0;
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kSequencerData = 0x3C5;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kGraphicsIndex = 0x3CE;
-constexpr uint16_t kGraphicsData = 0x3CF;
-constexpr uint16_t kCrtIndex = 0x3D4;
-constexpr uint16_t kCrtData = 0x3D5;
-constexpr uint16_t kInputStatus1 = 0x3DA;
-
-constexpr uint8_t kCrtOffset = 0x13;
-constexpr uint8_t kCrtStartHigh = 0x0C;
-constexpr uint8_t kCrtStartLow = 0x0D;
-constexpr uint8_t kGraphicsFunction = 0x03;
-constexpr uint8_t kGraphicsMode = 0x05;
-constexpr uint8_t kGraphicsBitMask = 0x08;
-constexpr uint8_t kMapMaskIndex = 0x02;
 // Horizontal Pixel Panning (13h) with bit 5 set, so the attribute controller
 // keeps the display enabled while it is addressed.
-constexpr uint8_t kPelPanning = 0x33;
+constexpr uint8_t kPelPanning = vga::kAttrPelPanning | vga::kAttributePaletteToDisplay;
 
 // Input Status 1: bit 0 display disabled, bit 3 vertical retrace. Both are set
 // only in the vertical retrace.
-constexpr uint8_t kInVerticalRetrace = 0x09;
+constexpr uint8_t kInVerticalRetrace = vga::kVerticalRetrace | vga::kDisplayDisabled;
 
 // The byte of every plane that no page of either geometry uses.
 constexpr uint16_t kLatchScratch = 0xFFFF;
 
 uint8_t read_graphics(uint8_t index) {
-  pc::out_byte(kGraphicsIndex, index);
-  return pc::in_byte(kGraphicsData);
+  pc::out_byte(vga::kGraphicsIndex, index);
+  return pc::in_byte(vga::kGraphicsData);
 }
 
 void write_graphics(uint8_t index, uint8_t value) {
-  pc::out_byte(kGraphicsIndex, index);
-  pc::out_byte(kGraphicsData, value);
+  pc::out_byte(vga::kGraphicsIndex, index);
+  pc::out_byte(vga::kGraphicsData, value);
 }
 
 // Returns at the beginning of a vertical retrace: first lets a retrace that is
 // under way end, then waits for the next one to begin.
 void wait_retrace_start() {
-  while ((pc::in_byte(kInputStatus1) & kInVerticalRetrace) == kInVerticalRetrace) {
+  while ((pc::in_byte(vga::kInputStatus1) & kInVerticalRetrace) == kInVerticalRetrace) {
   }
-  while ((pc::in_byte(kInputStatus1) & kInVerticalRetrace) != kInVerticalRetrace) {
+  while ((pc::in_byte(vga::kInputStatus1) & kInVerticalRetrace) != kInVerticalRetrace) {
   }
 }
 
 void write_pel_panning(uint8_t value) {
-  pc::in_byte(kInputStatus1);  // the attribute controller's flip-flop to "index"
-  pc::out_byte(kAttributeController, kPelPanning);
-  pc::out_byte(kAttributeController, value);
+  pc::in_byte(vga::kInputStatus1);  // the attribute controller's flip-flop to "index"
+  pc::out_byte(vga::kAttributeController, kPelPanning);
+  pc::out_byte(vga::kAttributeController, value);
 }
 
 }  // namespace
 
 void setVOPL(uint16_t value) {
   uint8_t offset = static_cast<uint8_t>(value);
-  pc::out_byte(kCrtIndex, kCrtOffset);
-  pc::out_byte(kCrtData, offset);
+  pc::out_byte(vga::kCrtcIndex, vga::kCrtcOffset);
+  pc::out_byte(vga::kCrtcData, offset);
   _VBPL = static_cast<uint16_t>(offset * 2);
 }
 
@@ -88,16 +70,16 @@ void imgHFill(uint16_t segment, uint16_t offset, uint16_t count, uint8_t color) 
 
 void setStAdd(uint16_t address) {
   // Low byte, then high byte; the display takes the pair at the next retrace.
-  pc::out_word(kCrtIndex, static_cast<uint16_t>(((address & 0x00FF) << 8) | kCrtStartLow));
-  pc::out_word(kCrtIndex, static_cast<uint16_t>((address & 0xFF00) | kCrtStartHigh));
+  pc::out_word(vga::kCrtcIndex, static_cast<uint16_t>(((address & 0x00FF) << 8) | vga::kCrtcStartLow));
+  pc::out_word(vga::kCrtcIndex, static_cast<uint16_t>((address & 0xFF00) | vga::kCrtcStartHigh));
   wait_retrace_start();
 }
 
 void setStAddPal(uint16_t address, uint8_t first, uint16_t count, pc::FarPtr<uint8_t> palette) {
   setStAdd(address);
-  pc::out_byte(kDacWriteIndex, first);
+  pc::out_byte(vga::kDacWriteIndex, first);
   uint16_t bytes = static_cast<uint16_t>(count * 3);
-  for (uint16_t i = 0; i < bytes; ++i) pc::out_byte(kDacData, palette[i]);
+  for (uint16_t i = 0; i < bytes; ++i) pc::out_byte(vga::kDacData, palette[i]);
 }
 
 void Hard_Scroll(uint16_t x, uint16_t y) {
@@ -119,33 +101,33 @@ void Hard_Scroll(uint16_t x, uint16_t y) {
 }
 
 void writeMode(uint16_t mode) {
-  pc::out_byte(kGraphicsIndex, kGraphicsMode);
-  uint8_t value = pc::in_byte(kGraphicsData);
-  value = static_cast<uint8_t>((value & ~0x03) | static_cast<uint8_t>(mode));
-  pc::out_byte(kGraphicsData, value);
+  pc::out_byte(vga::kGraphicsIndex, vga::kGcMode);
+  uint8_t value = pc::in_byte(vga::kGraphicsData);
+  value = static_cast<uint8_t>((value & ~vga::kWriteModeBits) | static_cast<uint8_t>(mode));
+  pc::out_byte(vga::kGraphicsData, value);
 }
 
 void setFunction(uint16_t first, uint16_t second, uint16_t latch) {
   setVGA4Latch(latch);
-  write_graphics(kGraphicsFunction, static_cast<uint8_t>(first | second));
+  write_graphics(vga::kGcDataRotate, static_cast<uint8_t>(first | second));
 }
 
 void setBitMask(uint16_t mask, uint16_t latch) {
   setVGA4Latch(latch);
-  write_graphics(kGraphicsBitMask, static_cast<uint8_t>(mask));
+  write_graphics(vga::kGcBitMask, static_cast<uint8_t>(mask));
 }
 
 void setVGA4Latch(uint16_t value) {
-  uint8_t saved_function = read_graphics(kGraphicsFunction);
-  pc::out_byte(kGraphicsData, 0x00);
-  uint8_t saved_bit_mask = read_graphics(kGraphicsBitMask);
-  pc::out_byte(kGraphicsData, 0xFF);
-  pc::out_byte(kSequencerIndex, kMapMaskIndex);
-  pc::out_byte(kSequencerData, 0x0F);
+  uint8_t saved_function = read_graphics(vga::kGcDataRotate);
+  pc::out_byte(vga::kGraphicsData, 0x00);
+  uint8_t saved_bit_mask = read_graphics(vga::kGcBitMask);
+  pc::out_byte(vga::kGraphicsData, 0xFF);
+  pc::out_byte(vga::kSequencerIndex, vga::kSeqMapMask);
+  pc::out_byte(vga::kSequencerData, 0x0F);
   pc::poke_byte(_VRAMSEG, kLatchScratch, static_cast<uint8_t>(value));
   pc::peek_byte(_VRAMSEG, kLatchScratch);  // the read is what loads the latches
-  write_graphics(kGraphicsFunction, saved_function);
-  write_graphics(kGraphicsBitMask, saved_bit_mask);
+  write_graphics(vga::kGcDataRotate, saved_function);
+  write_graphics(vga::kGcBitMask, saved_bit_mask);
 }
 
 void p8x8BlockCp(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment, uint16_t dst_offset,

@@ -4,9 +4,6 @@
 
 namespace {
 constexpr uint8_t kBiosVideo = 0x10;
-constexpr uint16_t kSequencer = 0x3C4;
-constexpr uint16_t kCrtController = 0x3D4;
-constexpr uint8_t kMapMaskIndex = 0x02;
 }  // namespace
 
 uint16_t _VRAMSEG;
@@ -27,19 +24,19 @@ void Set_Mode(uint16_t mode) {
 }
 
 void setMapMask(uint16_t mask) {
-  pc::out_word(kSequencer, static_cast<uint16_t>(((mask & 0xFF) << 8) | kMapMaskIndex));
+  pc::out_word(vga::kSequencerIndex, static_cast<uint16_t>(((mask & 0xFF) << 8) | vga::kSeqMapMask));
 }
 
 void Plane_Mode() {
-  pc::out_word(kSequencer, 0x0604);       // Memory Mode: chain-4 and odd/even off, extended memory
-  pc::out_word(kCrtController, 0x0014);   // Underline Location: doubleword addressing off
-  pc::out_word(kCrtController, 0xE317);   // Mode Control: byte addressing
+  pc::out_word(vga::kSequencerIndex, 0x0604);       // Memory Mode: chain-4 and odd/even off, extended memory
+  pc::out_word(vga::kCrtcIndex, 0x0014);   // Underline Location: doubleword addressing off
+  pc::out_word(vga::kCrtcIndex, 0xE317);   // Mode Control: byte addressing
 }
 
 void Pack_Mode() {
-  pc::out_word(kSequencer, 0x0E04);       // Memory Mode: chain-4 on
-  pc::out_word(kCrtController, 0x4014);   // Underline Location: doubleword addressing on
-  pc::out_word(kCrtController, 0xA317);   // Mode Control: word addressing
+  pc::out_word(vga::kSequencerIndex, 0x0E04);       // Memory Mode: chain-4 on
+  pc::out_word(vga::kCrtcIndex, 0x4014);   // Underline Location: doubleword addressing on
+  pc::out_word(vga::kCrtcIndex, 0xA317);   // Mode Control: word addressing
   setMapMask(15);
 }
 

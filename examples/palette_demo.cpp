@@ -15,7 +15,7 @@ constexpr uint8_t kBandLast = 47;
 constexpr uint8_t kRampFirst = 64;
 constexpr int kRampEntries = 160;
 
-pc::FarArray<uint8_t, 768> Grey_Pal;
+pc::FarArray<uint8_t, vga::kPaletteBytes> Grey_Pal;
 
 void set_entry(pc::FarPtr<uint8_t> pal, int entry, int r, int g, int b) {
   pal[3 * entry] = static_cast<uint8_t>(r);
@@ -39,7 +39,7 @@ void wheel(int position, int span, int& r, int& g, int& b) {
 }
 
 void build_colours() {
-  for (int i = 0; i < 768; ++i) Main_Pal[i] = 0;
+  for (int i = 0; i < vga::kPaletteBytes; ++i) Main_Pal[i] = 0;
   for (int e = 0; e <= kBandLast - kBandFirst; ++e) {
     const int level = e < 8 ? 8 + e * 7 : 63 - (e - 8) * 7;  // a bright crest that travels
     set_entry(Main_Pal, kBandFirst + e, level / 3, level / 2, level);

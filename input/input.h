@@ -2,7 +2,10 @@
 // Input and utilities: the multi-key keyboard handler (KEYINTR) and the small
 // BIOS, DOS and text helpers (UTIL).
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "platform/dos.h"
 
@@ -50,3 +53,46 @@ void Clear_Key();
 int16_t Delete_File(pc::FarPtr<char> name);
 // 1 when the file opens for binary reading, else 0.
 uint8_t File_Exist(pc::FarPtr<char> name);
+
+// ---- File names of the loaders and savers (file_name.cpp) ----
+// Every file operation of the engine takes its name in the same forms. A name
+// without any '.' gets the operation's extension (".pal", ".spr", ...):
+// appended to the caller's buffer in place when the buffer (of `capacity`
+// bytes, terminating zero included) has room for it, otherwise only to the
+// name that is opened; the buffer is never written past its end, and one
+// without a terminating zero is read only up to its capacity. A name with a
+// '.' anywhere is used as it is. Const text is completed in a copy; a far
+// name is completed in a host copy whose changes go back into the PC's memory.
+namespace util {
+
+// The name to open: `name` itself or, when it cannot take the extension in
+// place, `spare`.
+const char* completed_name(char* name, size_t capacity, const char* extension, std::string& spare);
+// fopen of the completed name; null for a null name or a file that does not open.
+std::FILE* open_named(char* name, size_t capacity, const char* extension, const char* mode);
+
+template <class Operation>
+void with_writable_copy(const char* name, Operation operation) {
+  if (name == nullptr) {
+    operation(nullptr, size_t{0});
+    return;
+  }
+  std::string copy(name);
+  operation(copy.data(), copy.size() + 1);
+}
+
+template <class Operation>
+void with_far_name(pc::FarPtr<char> name, uint16_t capacity, Operation operation) {
+  if (name.is_null()) {
+    operation(nullptr, size_t{0});
+    return;
+  }
+  std::string copy(capacity, '\0');
+  for (uint16_t i = 0; i < capacity; ++i) copy[i] = name[i];
+  const std::string before = copy;
+  operation(copy.data(), size_t{capacity});
+  for (uint16_t i = 0; i < capacity; ++i)
+    if (copy[i] != before[i]) name[i] = copy[i];
+}
+
+}  // namespace util

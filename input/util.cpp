@@ -36,18 +36,6 @@ uint16_t bios_read_key() {
   return regs.ax;
 }
 
-// A zero-terminated name in far memory as host text. A name with no zero byte
-// in its whole segment is not a name: empty is returned.
-std::string host_text(pc::FarPtr<char> text) {
-  std::string out;
-  for (uint32_t i = 0; i < kSegmentBytes; ++i) {
-    char c = text[static_cast<int32_t>(i)];
-    if (c == '\0') return out;
-    out.push_back(c);
-  }
-  return {};
-}
-
 }  // namespace
 
 void Delay(uint16_t ms) {
@@ -128,8 +116,8 @@ int16_t Delete_File(pc::FarPtr<char> name) {
 }
 
 uint8_t File_Exist(pc::FarPtr<char> name) {
-  std::string text = host_text(name);
-  if (text.empty()) return 0;
+  std::string text;
+  if (!pc::far_string(name, kSegmentBytes, text) || text.empty()) return 0;
   std::FILE* file = std::fopen(text.c_str(), "rb");
   if (file == nullptr) return 0;
   std::fclose(file);

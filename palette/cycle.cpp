@@ -19,7 +19,7 @@ pc::InterruptVector cycle_handler() { return pc::handler_address(New_Cycle_Vect)
 bool cycle_handler_installed() { return pc::get_vect(kUserTimerTick) == cycle_handler(); }
 
 void copy_main_to_temp() {
-  for (int32_t i = 0; i < 768; ++i) Temp_Pal[i] = Main_Pal[i];
+  for (int32_t i = 0; i < vga::kPaletteBytes; ++i) Temp_Pal[i] = Main_Pal[i];
 }
 
 void copy_temp_entry(int32_t to, int32_t from) {
@@ -50,8 +50,7 @@ void Rotate_Cycle(uint8_t start, uint8_t end, uint8_t wait) {
 // Installing twice would save this very handler as the one to chain to, so a
 // second call while cycling only takes the new range and delay.
 void Set_Cycle(uint8_t start, uint8_t end, uint8_t delay) {
-  const bool was_enabled = pc::interrupts_enabled();
-  pc::disable();
+  pc::InterruptsOff masked;
   const bool installed = cycle_handler_installed();
   copy_main_to_temp();
   if (!installed) Old_Cycle_Vect = pc::get_vect(kUserTimerTick);
@@ -60,7 +59,6 @@ void Set_Cycle(uint8_t start, uint8_t end, uint8_t delay) {
   delay_clock = delay;
   g_cycling = true;
   if (!installed) pc::set_vect(kUserTimerTick, New_Cycle_Vect);
-  if (was_enabled) pc::enable();
 }
 
 // The vector goes back only while it still points at the cycling handler: when

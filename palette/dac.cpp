@@ -13,47 +13,27 @@
 
 namespace {
 
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kInputStatus1 = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;  // Input Status 1 bit 3
-
-// pushf / cli ... popf around one DAC sequence.
-class MaskedSequence {
- public:
-  MaskedSequence() : was_enabled_(pc::interrupts_enabled()) { pc::disable(); }
-  ~MaskedSequence() {
-    if (was_enabled_) pc::enable();
-  }
-  MaskedSequence(const MaskedSequence&) = delete;
-  MaskedSequence& operator=(const MaskedSequence&) = delete;
-
- private:
-  bool was_enabled_;
-};
-
 void write_entries(uint8_t first, int32_t count, pc::FarPtr<uint8_t> src) {
-  MaskedSequence masked;
-  pc::out_byte(kDacWriteIndex, first);
-  for (int32_t i = 0; i < count * 3; ++i) pc::out_byte(kDacData, src[i]);
+  pc::InterruptsOff masked;
+  pc::out_byte(vga::kDacWriteIndex, first);
+  for (int32_t i = 0; i < count * 3; ++i) pc::out_byte(vga::kDacData, src[i]);
 }
 
 void read_entries(uint8_t first, int32_t count, pc::FarPtr<uint8_t> dst) {
-  MaskedSequence masked;
-  pc::out_byte(kDacReadIndex, first);
-  for (int32_t i = 0; i < count * 3; ++i) dst[i] = pc::in_byte(kDacData);
+  pc::InterruptsOff masked;
+  pc::out_byte(vga::kDacReadIndex, first);
+  for (int32_t i = 0; i < count * 3; ++i) dst[i] = pc::in_byte(vga::kDacData);
 }
 
 }  // namespace
 
-pc::FarArray<uint8_t, 768> Img_Pal;
-pc::FarArray<uint8_t, 768> Main_Pal;
-pc::FarArray<uint8_t, 768> Temp_Pal;
+pc::FarArray<uint8_t, vga::kPaletteBytes> Img_Pal;
+pc::FarArray<uint8_t, vga::kPaletteBytes> Main_Pal;
+pc::FarArray<uint8_t, vga::kPaletteBytes> Temp_Pal;
 uint8_t PALETTE_SET = 1;
 
 void Wait_Snow() {
-  while ((pc::in_byte(kInputStatus1) & kVerticalRetrace) == 0) {
+  while ((pc::in_byte(vga::kInputStatus1) & vga::kVerticalRetrace) == 0) {
   }
 }
 
@@ -90,24 +70,24 @@ void Get_NPal(uint8_t start, uint8_t end, pc::FarPtr<uint8_t> buf) {
 }
 
 void Set_Palette() {
-  for (int32_t i = 0; i < 768; ++i) Main_Pal[i] = Img_Pal[i];
+  for (int32_t i = 0; i < vga::kPaletteBytes; ++i) Main_Pal[i] = Img_Pal[i];
   Set_BPal(Img_Pal);
 }
 
 void Set_RGB(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
-  MaskedSequence masked;
-  pc::out_byte(kDacWriteIndex, index);
-  pc::out_byte(kDacData, r);
-  pc::out_byte(kDacData, g);
-  pc::out_byte(kDacData, b);
+  pc::InterruptsOff masked;
+  pc::out_byte(vga::kDacWriteIndex, index);
+  pc::out_byte(vga::kDacData, r);
+  pc::out_byte(vga::kDacData, g);
+  pc::out_byte(vga::kDacData, b);
 }
 
 void Get_RGB(uint8_t index, uint8_t* r, uint8_t* g, uint8_t* b) {
-  MaskedSequence masked;
-  pc::out_byte(kDacReadIndex, index);
-  *r = pc::in_byte(kDacData);
-  *g = pc::in_byte(kDacData);
-  *b = pc::in_byte(kDacData);
+  pc::InterruptsOff masked;
+  pc::out_byte(vga::kDacReadIndex, index);
+  *r = pc::in_byte(vga::kDacData);
+  *g = pc::in_byte(vga::kDacData);
+  *b = pc::in_byte(vga::kDacData);
 }
 
 void Get_RGB(uint8_t index, pc::FarPtr<uint8_t> r, pc::FarPtr<uint8_t> g, pc::FarPtr<uint8_t> b) {

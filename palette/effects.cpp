@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-
 // The blend is worked in 32 bits: for 6-bit components it is the 16-bit
 // arithmetic exactly, and a component out of range (a palette file is not
 // checked) still blends instead of overflowing.
@@ -26,7 +23,7 @@ constexpr int16_t usable_step(uint8_t step) { return step == 0 ? int16_t{256} : 
 }  // namespace
 
 void Mix(pc::FarPtr<uint8_t> from, pc::FarPtr<uint8_t> to, uint8_t level) {
-  for (int32_t i = 0; i < 768; ++i) Temp_Pal[i] = blend(from[i], to[i], level);
+  for (int32_t i = 0; i < vga::kPaletteBytes; ++i) Temp_Pal[i] = blend(from[i], to[i], level);
   Set_BPal(Temp_Pal);
 }
 
@@ -77,12 +74,10 @@ void Set_Gray(uint8_t start, uint8_t end, uint8_t on) {
   }
   Wait_Snow();
   // One index-and-data sequence: masked, so the cycling handler cannot split it.
-  const bool was_enabled = pc::interrupts_enabled();
-  pc::disable();
-  pc::out_byte(kDacWriteIndex, start);
+  pc::InterruptsOff masked;
+  pc::out_byte(vga::kDacWriteIndex, start);
   for (int32_t i = start; i <= end; ++i)
-    for (int component = 0; component < 3; ++component) pc::out_byte(kDacData, grey[i]);
-  if (was_enabled) pc::enable();
+    for (int component = 0; component < 3; ++component) pc::out_byte(vga::kDacData, grey[i]);
 }
 
 void RGB2HSV(uint8_t r, uint8_t g, uint8_t b, uint8_t* h, uint8_t* s, uint8_t* v) {

@@ -2,8 +2,9 @@
 // The palette (PALETTE): the VGA DAC and the three palette buffers, fades,
 // mixes, grey and HSV, palette files, and colour cycling from the timer tick.
 //
-// A palette buffer is 768 bytes in far memory: 256 entries of red, green and
-// blue, each a 6-bit DAC value (0..63); entry i is bytes 3i, 3i+1, 3i+2.
+// A palette buffer is vga::kPaletteBytes (768) bytes in far memory: 256
+// entries of red, green and blue, each a 6-bit DAC value (0..63); entry i is
+// bytes 3i, 3i+1, 3i+2.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +14,11 @@
 // ---- DAC access and palette buffers (dac.cpp) ----
 
 // The palette that came with the most recently loaded image.
-extern pc::FarArray<uint8_t, 768> Img_Pal;
+extern pc::FarArray<uint8_t, vga::kPaletteBytes> Img_Pal;
 // The reference palette: what the screen shows when no effect runs.
-extern pc::FarArray<uint8_t, 768> Main_Pal;
+extern pc::FarArray<uint8_t, vga::kPaletteBytes> Main_Pal;
 // Work buffer of the mixes, fades and cycling; cycling keeps its rotated colours here.
-extern pc::FarArray<uint8_t, 768> Temp_Pal;
+extern pc::FarArray<uint8_t, vga::kPaletteBytes> Temp_Pal;
 // Nonzero (the default): image loaders also show the palette they read.
 extern uint8_t PALETTE_SET;
 

@@ -1,14 +1,13 @@
 // Palette files: the 768 bytes of one palette buffer, no header, 6-bit
 // components as the DAC takes them.
 #include <cstdio>
-#include <cstring>
-#include <string>
 
+#include "input/input.h"
 #include "palette/palette.h"
 
 namespace {
 
-constexpr size_t kPaletteBytes = 768;
+constexpr size_t kPaletteBytes = vga::kPaletteBytes;
 
 // Shown by Load_Pal when its file does not open: black, white, then ramps of
 // colours and greys.
@@ -81,32 +80,12 @@ constexpr uint8_t kDefaultPalette[kPaletteBytes] = {
 
 // The program's copy of the default palette, in its data segment like any far
 // table; written out before each use, since a reboot clears memory.
-pc::FarArray<uint8_t, 768> Default_Pal;
+pc::FarArray<uint8_t, vga::kPaletteBytes> Default_Pal;
 
-// The name a file operation opens. A name without any '.' gets ".pal": in the
-// caller's buffer when it has room (capacity counts the terminating zero),
-// otherwise in `spare`; the caller's buffer is never written past its end. A
-// buffer without a terminating zero is read only up to its capacity.
-const char* completed_name(char* name, size_t capacity, std::string& spare) {
-  static constexpr char kExtension[] = ".pal";
-  const size_t length = strnlen(name, capacity);
-  const bool has_dot = std::memchr(name, '.', length) != nullptr;
-  if (length < capacity) {
-    if (has_dot) return name;
-    if (length + sizeof kExtension <= capacity) {
-      std::memcpy(name + length, kExtension, sizeof kExtension);
-      return name;
-    }
-  }
-  spare.assign(name, length);
-  if (!has_dot) spare += kExtension;
-  return spare.c_str();
-}
+constexpr char kExtension[] = ".pal";
 
 std::FILE* open_palette(char* name, size_t capacity, const char* mode) {
-  if (name == nullptr) return nullptr;
-  std::string spare;
-  return std::fopen(completed_name(name, capacity, spare), mode);
+  return util::open_named(name, capacity, kExtension, mode);
 }
 
 void write_palette(std::FILE* file, pc::FarPtr<uint8_t> pal) {
@@ -120,33 +99,6 @@ void read_palette(std::FILE* file, pc::FarPtr<uint8_t> pal) {
   std::fclose(file);
 }
 
-// Const text cannot take the extension in place: it is completed in a copy.
-template <class Operation>
-void with_writable_copy(const char* name, Operation operation) {
-  if (name == nullptr) {
-    operation(nullptr, 0);
-    return;
-  }
-  std::string copy(name);
-  operation(copy.data(), copy.size() + 1);
-}
-
-// A far name is completed in a host copy of its buffer; what the completion
-// added goes back into the PC's memory.
-template <class Operation>
-void with_far_name(pc::FarPtr<char> name, uint16_t capacity, Operation operation) {
-  if (name.is_null()) {
-    operation(nullptr, 0);
-    return;
-  }
-  std::string copy(capacity, '\0');
-  for (uint16_t i = 0; i < capacity; ++i) copy[i] = name[i];
-  const std::string before = copy;
-  operation(copy.data(), size_t{capacity});
-  for (uint16_t i = 0; i < capacity; ++i)
-    if (copy[i] != before[i]) name[i] = copy[i];
-}
-
 }  // namespace
 
 void Load_Pal(char* name, size_t capacity) {
@@ -157,7 +109,7 @@ void Load_Pal(char* name, size_t capacity) {
   }
   for (size_t i = 0; i < kPaletteBytes; ++i) Default_Pal[static_cast<int32_t>(i)] = kDefaultPalette[i];
   Set_BPal(Default_Pal);
-  for (int32_t i = 0; i < 768; ++i) Main_Pal[i] = Default_Pal[i];
+  for (int32_t i = 0; i < vga::kPaletteBytes; ++i) Main_Pal[i] = Default_Pal[i];
 }
 
 void Save_Pal(char* name, size_t capacity) {
@@ -173,33 +125,33 @@ void Save_APal(char* name, size_t capacity, pc::FarPtr<uint8_t> pal) {
 }
 
 void Load_Pal(const char* name) {
-  with_writable_copy(name, [](char* copy, size_t capacity) { Load_Pal(copy, capacity); });
+  util::with_writable_copy(name, [](char* copy, size_t capacity) { Load_Pal(copy, capacity); });
 }
 
 void Save_Pal(const char* name) {
-  with_writable_copy(name, [](char* copy, size_t capacity) { Save_Pal(copy, capacity); });
+  util::with_writable_copy(name, [](char* copy, size_t capacity) { Save_Pal(copy, capacity); });
 }
 
 void Load_APal(const char* name, pc::FarPtr<uint8_t> pal) {
-  with_writable_copy(name, [pal](char* copy, size_t capacity) { Load_APal(copy, capacity, pal); });
+  util::with_writable_copy(name, [pal](char* copy, size_t capacity) { Load_APal(copy, capacity, pal); });
 }
 
 void Save_APal(const char* name, pc::FarPtr<uint8_t> pal) {
-  with_writable_copy(name, [pal](char* copy, size_t capacity) { Save_APal(copy, capacity, pal); });
+  util::with_writable_copy(name, [pal](char* copy, size_t capacity) { Save_APal(copy, capacity, pal); });
 }
 
 void Load_Pal(pc::FarPtr<char> name, uint16_t capacity) {
-  with_far_name(name, capacity, [](char* copy, size_t size) { Load_Pal(copy, size); });
+  util::with_far_name(name, capacity, [](char* copy, size_t size) { Load_Pal(copy, size); });
 }
 
 void Save_Pal(pc::FarPtr<char> name, uint16_t capacity) {
-  with_far_name(name, capacity, [](char* copy, size_t size) { Save_Pal(copy, size); });
+  util::with_far_name(name, capacity, [](char* copy, size_t size) { Save_Pal(copy, size); });
 }
 
 void Load_APal(pc::FarPtr<char> name, uint16_t capacity, pc::FarPtr<uint8_t> pal) {
-  with_far_name(name, capacity, [pal](char* copy, size_t size) { Load_APal(copy, size, pal); });
+  util::with_far_name(name, capacity, [pal](char* copy, size_t size) { Load_APal(copy, size, pal); });
 }
 
 void Save_APal(pc::FarPtr<char> name, uint16_t capacity, pc::FarPtr<uint8_t> pal) {
-  with_far_name(name, capacity, [pal](char* copy, size_t size) { Save_APal(copy, size, pal); });
+  util::with_far_name(name, capacity, [pal](char* copy, size_t size) { Save_APal(copy, size, pal); });
 }

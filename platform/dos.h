@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/cpu/registers.h"
 #include "platform/dos/far_ptr.h"
@@ -40,6 +41,12 @@ void rep_movsb(FarAddr dst, FarAddr src, uint16_t count);
 void rep_stosb(FarAddr dst, uint8_t value, uint16_t count);
 // rep stosw: value stored at count words from dst on, low byte first.
 void rep_stosw(FarAddr dst, uint16_t value, uint16_t count);
+
+// A zero-terminated string in far memory as host text (a file name, say),
+// read up to its terminator but never beyond max_bytes (terminator included)
+// nor round its segment more than once. Null, or no terminator within reach:
+// false.
+bool far_string(FarPtr<char> text, size_t max_bytes, std::string& out);
 
 // fread/fwrite for far buffers: offsets wrap inside the segment.
 size_t far_read(FarPtr<uint8_t> dst, size_t count, std::FILE* stream);
@@ -100,6 +107,21 @@ InterruptVector handler_address(InterruptHandler handler);
 void disable();  // cli
 void enable();   // sti: a pending interrupt is taken at once
 bool interrupts_enabled();
+
+// pushf / cli ... popf: interrupts off while the object lives, then back as
+// the code that made it had them.
+class InterruptsOff {
+ public:
+  InterruptsOff() : were_enabled_(interrupts_enabled()) { disable(); }
+  ~InterruptsOff() {
+    if (were_enabled_) enable();
+  }
+  InterruptsOff(const InterruptsOff&) = delete;
+  InterruptsOff& operator=(const InterruptsOff&) = delete;
+
+ private:
+  bool were_enabled_;
+};
 
 // ---- Software interrupts into the BIOS and DOS ----
 // int n with the registers in regs; regs holds the registers on return.

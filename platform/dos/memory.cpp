@@ -27,6 +27,12 @@ void detail::store8_through_bus(uint16_t segment, uint16_t offset, uint8_t v) {
   memory().write8(FarAddr{segment, offset}, v);
 }
 
+bool far_string(FarPtr<char> text, size_t max_bytes, std::string& out) {
+  out.clear();
+  if (text.is_null()) return false;
+  return read_far_string(memory(), text.addr(), max_bytes, out);
+}
+
 size_t far_read(FarPtr<uint8_t> dst, size_t count, std::FILE* stream) {
   uint8_t chunk[4096];
   size_t done = 0;

@@ -95,15 +95,9 @@ void Bios::delete_file(Regs& regs) {
   // The name is handed to the host's unlink as it stands: no shell, no
   // wildcards, nothing read beyond the terminator or the length limit.
   std::string name;
-  FarAddr p{regs.ds, regs.dx};
-  for (size_t i = 0;; ++i) {
-    if (i == kMaxPath) {
-      fail(regs, kPathNotFound);
-      return;
-    }
-    uint8_t c = memory_.read8(p.advanced(static_cast<int32_t>(i)));
-    if (c == 0) break;
-    name.push_back(static_cast<char>(c));
+  if (!read_far_string(memory_, FarAddr{regs.ds, regs.dx}, kMaxPath, name)) {
+    fail(regs, kPathNotFound);
+    return;
   }
   if (name.empty()) {
     fail(regs, kFileNotFound);

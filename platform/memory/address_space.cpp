@@ -124,4 +124,16 @@ void AddressSpace::write_block(FarAddr dst, const void* src, size_t count) {
   for (size_t i = 0; i < count; ++i) write8(dst.advanced(static_cast<int32_t>(i)), in[i]);
 }
 
+bool read_far_string(AddressSpace& memory, FarAddr a, size_t max_bytes, std::string& out) {
+  out.clear();
+  const size_t limit = std::min<size_t>(max_bytes, 0x10000u);
+  for (size_t i = 0; i < limit; ++i) {
+    const uint8_t c = memory.read8(a.advanced(static_cast<int32_t>(i)));
+    if (c == 0) return true;
+    out.push_back(static_cast<char>(c));
+  }
+  out.clear();
+  return false;
+}
+
 }  // namespace pc

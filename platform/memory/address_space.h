@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/memory/far_addr.h"
 
@@ -184,6 +185,12 @@ class AddressSpace {
   bool running_ = false;
   std::array<uint8_t, kSize> ram_{};
 };
+
+// The zero-terminated string at a, without its terminator, read no further
+// than max_bytes (terminator included), the offset wrapping inside its
+// segment as a real-mode string's does: false when no terminator lies within
+// reach (at most the whole segment).
+bool read_far_string(AddressSpace& memory, FarAddr a, size_t max_bytes, std::string& out);
 
 namespace detail {
 // The running machine's address space; null while no machine runs. Kept by

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <map>
 
 namespace pc {
@@ -48,4 +50,18 @@ TEST(AddressSpace, ProgramCannotWriteRom) {
 }
 
 }  // namespace
+TEST(AddressSpace, FarStringStopsAtItsTerminatorOrItsLimitAndWrapsInTheSegment) {
+  AddressSpace memory;
+  const char text[] = "NAME.PAL";
+  for (size_t i = 0; i < sizeof text; ++i)
+    memory.write8(FarAddr{0x2000, static_cast<uint16_t>(0xFFFC + i)}, static_cast<uint8_t>(text[i]));
+  std::string out;
+  EXPECT_TRUE(read_far_string(memory, FarAddr{0x2000, 0xFFFC}, 64, out));
+  EXPECT_EQ(out, "NAME.PAL");  // "NAME" at FFFC-FFFF, ".PAL" from offset 0
+  EXPECT_FALSE(read_far_string(memory, FarAddr{0x2000, 0xFFFC}, sizeof text - 1, out));
+  EXPECT_EQ(out, "");
+  for (uint32_t i = 0; i < 0x10000; ++i) memory.write8(FarAddr{0x3000, static_cast<uint16_t>(i)}, 'x');
+  EXPECT_FALSE(read_far_string(memory, FarAddr{0x3000, 0x1234}, 1 << 20, out));  // once round the segment only
+}
+
 }  // namespace pc
