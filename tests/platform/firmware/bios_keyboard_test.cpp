@@ -1,65 +1,9 @@
 // The BIOS keyboard routine, its type-ahead buffer and interrupt 16h; the
 // BIOS wait.
-#include <gtest/gtest.h>
+#include "tests/platform/chips/keyboard_fixture.h"
 
-#include <utility>
-#include <vector>
-
-#include "platform/dos.h"
-#include "platform/chips/keyboard_controller.h"
-#include "platform/machine/machine.h"
-#include "platform/memory/memory_map.h"
-#include "tests/support/test_machine.h"
-
-namespace pc {
+namespace pc::keyboard_test {
 namespace {
-
-using namespace memory_map;
-using testing::boot_headless;
-using testing::run_for;
-
-struct Received {
-  PcTime time;
-  uint8_t byte;
-  friend bool operator==(const Received&, const Received&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Received& r) {
-    return os << r.time / kMillisecond << "ms:" << std::hex << int{r.byte} << std::dec;
-  }
-};
-std::vector<Received> received;
-
-// A handler like a game's own: one byte from port 60h per interrupt, then EOI.
-void recording_keyboard_handler() {
-  received.push_back({machine().now(), in_byte(0x60)});
-  out_byte(0x20, 0x20);
-}
-
-struct KeyEvent {
-  PcTime at_ms;
-  Key key;
-  bool down;
-};
-
-void play(const std::vector<KeyEvent>& script) {
-  Machine& m = machine();
-  for (const KeyEvent& e : script)
-    m.schedule(e.at_ms * kMillisecond, [&m, e] { m.keyboard().key_event(e.key, e.down); });
-}
-
-std::vector<uint8_t> bytes_of(const std::vector<Received>& list) {
-  std::vector<uint8_t> out;
-  for (const auto& r : list) out.push_back(r.byte);
-  return out;
-}
-
-class Keyboard : public ::testing::Test {
- protected:
-  void SetUp() override {
-    boot_headless();
-    received.clear();
-  }
-  void record() { set_vect(0x09, recording_keyboard_handler); }
-};
 
 uint16_t key_wait() {
   Regs r;
@@ -218,4 +162,4 @@ TEST(BiosWait, Function86hWaitsCxDxMicrosecondsWithTicksMeanwhile) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace pc::keyboard_test
