@@ -51,6 +51,10 @@ bool far_string(FarPtr<char> text, size_t max_bytes, std::string& out);
 // fread/fwrite for far buffers: offsets wrap inside the segment.
 size_t far_read(FarPtr<uint8_t> dst, size_t count, std::FILE* stream);
 size_t far_write(FarPtr<uint8_t> src, size_t count, std::FILE* stream);
+// Host bytes into far memory and back (a loader's checked bytes into their
+// block, say): offsets wrap inside the segment, as byte loops' do.
+void far_copy_in(FarPtr<uint8_t> dst, const void* src, size_t count);
+void far_copy_out(void* dst, FarPtr<uint8_t> src, size_t count);
 
 // ---- Far heap ----
 // Null when the request cannot be met. Blocks start at offset 0 of their segment.

@@ -33,6 +33,9 @@ bool far_string(FarPtr<char> text, size_t max_bytes, std::string& out) {
   return read_far_string(memory(), text.addr(), max_bytes, out);
 }
 
+void far_copy_in(FarPtr<uint8_t> dst, const void* src, size_t count) { memory().write_block(dst.addr(), src, count); }
+void far_copy_out(void* dst, FarPtr<uint8_t> src, size_t count) { memory().read_block(src.addr(), dst, count); }
+
 size_t far_read(FarPtr<uint8_t> dst, size_t count, std::FILE* stream) {
   uint8_t chunk[4096];
   size_t done = 0;
