@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/dos.h"
@@ -43,16 +44,24 @@ uint16_t Action_Key();
 void Char_To_Int(uint8_t high, uint8_t low, pc::FarPtr<uint16_t> word);
 void Int_To_Char(uint16_t value, pc::FarPtr<uint8_t> high, pc::FarPtr<uint8_t> low);
 // Cuts a zero-terminated path after its last backslash, keeping the directory.
-// A path without a backslash has no directory part and becomes empty.
+// A path without a backslash has no directory part and becomes empty. A host
+// buffer is read and cut within its capacity.
 void Get_Path(pc::FarPtr<char> path);
+void Get_Path(char* path, size_t capacity);
+template <size_t N>
+void Get_Path(char (&path)[N]) { Get_Path(path, N); }
 // The decimal text of value in a buffer shared by all calls.
 pc::FarPtr<char> str(int16_t value);
 // Empties the BIOS type-ahead buffer (tail := head).
 void Clear_Key();
 // DOS delete file (int 21h, AH = 41h): -1 when DOS reports failure, else 0.
+// Constant text is handed to DOS in a copy in the PC's memory.
 int16_t Delete_File(pc::FarPtr<char> name);
-// 1 when the file opens for binary reading, else 0.
+int16_t Delete_File(const char* name);
+// 1 when the file opens for binary reading, else 0: only a regular file does
+// (not a directory, a device or a FIFO), as with every loader.
 uint8_t File_Exist(pc::FarPtr<char> name);
+uint8_t File_Exist(const char* name);
 
 // ---- File names of the loaders and savers (file_name.cpp) ----
 // Every file operation of the engine takes its name in the same forms. A name
@@ -63,13 +72,25 @@ uint8_t File_Exist(pc::FarPtr<char> name);
 // without a terminating zero is read only up to its capacity. A name with a
 // '.' anywhere is used as it is. Const text is completed in a copy; a far
 // name is completed in a host copy whose changes go back into the PC's memory.
+//
+// A name may be written the DOS way (DATA\ACAD.MAP): its backslashes stand
+// for the host's '/'. Only a regular file opens, as on DOS, where a directory
+// is not a file: a directory, a device or a FIFO is a file that does not open.
+// A save replaces the old file only once the new one is completely written
+// (input/file_io/file_io.h); a failed save leaves the old file as it was.
 namespace util {
 
 // The name to open: `name` itself or, when it cannot take the extension in
 // place, `spare`.
 const char* completed_name(char* name, size_t capacity, const char* extension, std::string& spare);
-// fopen of the completed name; null for a null name or a file that does not open.
-std::FILE* open_named(char* name, size_t capacity, const char* extension, const char* mode);
+// A DOS-style name opened for binary reading; null for a null name or
+// anything but a regular file that opens.
+std::FILE* open_dos_file(const char* name);
+// open_dos_file of the completed name.
+std::FILE* open_named(char* name, size_t capacity, const char* extension);
+// Saves to the completed name: write gets the stream and answers whether it
+// wrote everything. False when nothing was saved.
+bool save_named(char* name, size_t capacity, const char* extension, const std::function<bool(std::FILE*)>& write);
 
 template <class Operation>
 void with_writable_copy(const char* name, Operation operation) {

@@ -1,6 +1,7 @@
 // Small services for game code: BIOS wait, refresh control and keyboard reads,
 // byte packing, path and number text, and DOS file helpers.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "input/input.h"
@@ -77,18 +78,47 @@ void Int_To_Char(uint16_t value, pc::FarPtr<uint8_t> high, pc::FarPtr<uint8_t> l
   *high = static_cast<uint8_t>(value >> 8);
 }
 
-void Get_Path(pc::FarPtr<char> path) {
-  // The scan stays inside the string: it stops at the terminator, and a string
-  // that has none within its segment is left as it is.
-  int32_t cut = 0;  // just after the last backslash; 0 when there is none
-  for (uint32_t i = 0; i < kSegmentBytes; ++i) {
-    char c = path[static_cast<int32_t>(i)];
+namespace {
+
+// The directory part of a path: the text up to its last backslash. Reads at
+// most limit bytes; a path without a terminator within them is left as it is.
+template <class Text>
+void cut_after_last_backslash(Text& text, size_t limit) {
+  size_t cut = 0;  // just after the last backslash; 0 when there is none
+  for (size_t i = 0; i < limit; ++i) {
+    const char c = text.at(i);
     if (c == '\0') {
-      path[cut] = '\0';
+      text.put(cut, '\0');
       return;
     }
-    if (c == '\\') cut = static_cast<int32_t>(i) + 1;
+    if (c == '\\') cut = i + 1;
   }
+}
+
+struct FarText {
+  pc::FarPtr<char> p;
+  char at(size_t i) const { return p[static_cast<int32_t>(i)]; }
+  void put(size_t i, char c) { p[static_cast<int32_t>(i)] = c; }
+};
+
+struct HostText {
+  char* p;
+  char at(size_t i) const { return p[i]; }
+  void put(size_t i, char c) { p[i] = c; }
+};
+
+}  // namespace
+
+void Get_Path(pc::FarPtr<char> path) {
+  // The scan stays inside the string's segment.
+  FarText text{path};
+  cut_after_last_backslash(text, kSegmentBytes);
+}
+
+void Get_Path(char* path, size_t capacity) {
+  if (path == nullptr) return;
+  HostText text{path};
+  cut_after_last_backslash(text, capacity);
 }
 
 pc::FarPtr<char> str(int16_t value) {
@@ -115,10 +145,27 @@ int16_t Delete_File(pc::FarPtr<char> name) {
   return regs.carry ? int16_t{-1} : int16_t{0};
 }
 
+int16_t Delete_File(const char* name) {
+  if (name == nullptr) return -1;
+  // DOS takes the name at DS:DX, in the PC's memory.
+  const size_t bytes = std::strlen(name) + 1;
+  if (bytes > kSegmentBytes) return -1;
+  pc::FarPtr<char> copy = pc::far_malloc(static_cast<uint32_t>(bytes)).as<char>();
+  if (copy.is_null()) return -1;
+  for (size_t i = 0; i < bytes; ++i) copy[static_cast<int32_t>(i)] = name[i];
+  const int16_t result = Delete_File(copy);
+  pc::far_free(copy);
+  return result;
+}
+
 uint8_t File_Exist(pc::FarPtr<char> name) {
   std::string text;
-  if (!pc::far_string(name, kSegmentBytes, text) || text.empty()) return 0;
-  std::FILE* file = std::fopen(text.c_str(), "rb");
+  if (!pc::far_string(name, kSegmentBytes, text)) return 0;
+  return File_Exist(text.c_str());
+}
+
+uint8_t File_Exist(const char* name) {
+  std::FILE* file = util::open_dos_file(name);
   if (file == nullptr) return 0;
   std::fclose(file);
   return 1;

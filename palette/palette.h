@@ -67,6 +67,10 @@ void RGB2HSV(uint8_t r, uint8_t g, uint8_t b, pc::FarPtr<uint8_t> h, pc::FarPtr<
 // it, otherwise only to the name that is opened. A name given as const text is
 // completed in a copy. A name with a '.' anywhere is used as it is. The name may
 // be in host memory or, as a far string with its capacity, in the PC's memory.
+// A name may be written the DOS way (PAL\GAME.PAL). Only a regular file loads:
+// a directory, device or FIFO is a file that does not open. A save writes a
+// new file and puts it in place of the old one only once all 768 bytes are
+// written; a save that fails leaves the old file as it was.
 
 // Reads the file into Main_Pal and shows it; without a file, the built-in
 // default palette. Never fails.
@@ -75,7 +79,7 @@ void Load_Pal(char* name, size_t capacity);
 void Save_Pal(char* name, size_t capacity);
 // Reads the file into pal; pal stays as it was when the file does not open.
 void Load_APal(char* name, size_t capacity, pc::FarPtr<uint8_t> pal);
-// Writes pal to the file; nothing when the file cannot be created.
+// Writes pal to the file; nothing when it cannot be written.
 void Save_APal(char* name, size_t capacity, pc::FarPtr<uint8_t> pal);
 
 template <size_t N>

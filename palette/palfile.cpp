@@ -84,13 +84,12 @@ pc::FarArray<uint8_t, vga::kPaletteBytes> Default_Pal;
 
 constexpr char kExtension[] = ".pal";
 
-std::FILE* open_palette(char* name, size_t capacity, const char* mode) {
-  return util::open_named(name, capacity, kExtension, mode);
-}
+std::FILE* open_palette(char* name, size_t capacity) { return util::open_named(name, capacity, kExtension); }
 
-void write_palette(std::FILE* file, pc::FarPtr<uint8_t> pal) {
-  pc::far_write(pal, kPaletteBytes, file);
-  std::fclose(file);
+// The old file stays as it was unless all 768 bytes reach the new one.
+void save_palette(char* name, size_t capacity, pc::FarPtr<uint8_t> pal) {
+  util::save_named(name, capacity, kExtension,
+                   [pal](std::FILE* file) { return pc::far_write(pal, kPaletteBytes, file) == kPaletteBytes; });
 }
 
 // A shorter file fills only the beginning of pal; the rest keeps its content.
@@ -102,7 +101,7 @@ void read_palette(std::FILE* file, pc::FarPtr<uint8_t> pal) {
 }  // namespace
 
 void Load_Pal(char* name, size_t capacity) {
-  if (std::FILE* file = open_palette(name, capacity, "rb")) {
+  if (std::FILE* file = open_palette(name, capacity)) {
     read_palette(file, Main_Pal);
     Set_BPal(Main_Pal);
     return;
@@ -112,17 +111,13 @@ void Load_Pal(char* name, size_t capacity) {
   for (int32_t i = 0; i < vga::kPaletteBytes; ++i) Main_Pal[i] = Default_Pal[i];
 }
 
-void Save_Pal(char* name, size_t capacity) {
-  if (std::FILE* file = open_palette(name, capacity, "wb")) write_palette(file, Main_Pal);
-}
+void Save_Pal(char* name, size_t capacity) { save_palette(name, capacity, Main_Pal); }
 
 void Load_APal(char* name, size_t capacity, pc::FarPtr<uint8_t> pal) {
-  if (std::FILE* file = open_palette(name, capacity, "rb")) read_palette(file, pal);
+  if (std::FILE* file = open_palette(name, capacity)) read_palette(file, pal);
 }
 
-void Save_APal(char* name, size_t capacity, pc::FarPtr<uint8_t> pal) {
-  if (std::FILE* file = open_palette(name, capacity, "wb")) write_palette(file, pal);
-}
+void Save_APal(char* name, size_t capacity, pc::FarPtr<uint8_t> pal) { save_palette(name, capacity, pal); }
 
 void Load_Pal(const char* name) {
   util::with_writable_copy(name, [](char* copy, size_t capacity) { Load_Pal(copy, capacity); });

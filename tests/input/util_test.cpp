@@ -2,7 +2,13 @@
 // the BIOS wait, refresh control, byte packing, text helpers and DOS files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "input/input.h"
@@ -73,6 +79,22 @@ TEST_P(Paths, KeepTheDirectoryAndStayInsideTheString) {
   EXPECT_EQ(host_text(p), GetParam().directory);
   EXPECT_EQ(p[static_cast<int32_t>(path.size() + 1)], '#');
   pc::far_free(p);
+
+  char host[32];
+  std::memset(host, '#', sizeof host);
+  std::memcpy(host, path.c_str(), path.size() + 1);
+  Get_Path(host);
+  EXPECT_EQ(std::string(host), GetParam().directory);
+  EXPECT_EQ(host[path.size() + 1], '#');
+}
+
+TEST_F(Utilities, PathInAHostBufferIsReadOnlyUpToItsCapacity) {
+  char unterminated[6] = {'A', '\\', 'B', 'C', 'D', 'E'};
+  Get_Path(unterminated);
+  EXPECT_EQ(std::string(unterminated, sizeof unterminated), std::string("A\\BCDE")) << "no terminator: left alone";
+  char cut[6] = {'A', '\\', 'B', '\0', 'x', 'y'};
+  Get_Path(cut, 4);
+  EXPECT_EQ(std::string(cut, sizeof cut), std::string("A\\\0\0xy", 6));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Paths,
@@ -167,6 +189,48 @@ TEST_F(Utilities, DeleteAndExistOnHostFiles) {
   EXPECT_EQ(File_Exist(far_name), 0);
   EXPECT_EQ(Delete_File(far_name), -1);
   pc::far_free(far_name);
+}
+
+TEST_F(Utilities, ConstantNamesExistAndDelete) {
+  const char* name = "util_test_const.tmp";
+  std::FILE* f = std::fopen(name, "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  const uint32_t heap_before = pc::far_core_left();
+  EXPECT_EQ(File_Exist(name), 1);
+  EXPECT_EQ(Delete_File(name), 0);
+  EXPECT_EQ(File_Exist(name), 0);
+  EXPECT_EQ(Delete_File(name), -1);
+  EXPECT_EQ(pc::far_core_left(), heap_before) << "the copy DOS reads is freed again";
+  EXPECT_EQ(File_Exist(static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(File_Exist(""), 0);
+}
+
+TEST_F(Utilities, OnlyARegularFileExists) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("util-exist-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "DATA");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::ofstream(dir / "DATA" / "ACAD.MAP") << "map";
+  struct Case {
+    std::string name;
+    uint8_t exists;
+  };
+  const Case cases[] = {
+      {(dir / "DATA").string(), 0},           // a directory is not a file
+      {(dir / "fifo").string(), 0},           // nor is a FIFO, and asking must not block
+      {"/dev/zero", 0},
+      {(dir / "DATA" / "ACAD.MAP").string(), 1},
+      {dir.string() + "\\DATA\\ACAD.MAP", 1},  // written the DOS way
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(File_Exist(c.name.c_str()), c.exists) << c.name;
+    pc::FarPtr<char> far_name = far_text(c.name);
+    EXPECT_EQ(File_Exist(far_name), c.exists) << c.name;
+    pc::far_free(far_name);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

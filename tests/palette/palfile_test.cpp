@@ -1,4 +1,5 @@
 // Palette files and the built-in default palette.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "palette/palette.h"
 #include "tests/palette/palette_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace palette_test {
 namespace {
@@ -224,6 +227,54 @@ TEST_F(PaletteFiles, FilesThatCannotOpenChangeNothing) {
   Save_APal("no-such-dir/x.pal", Temp_Pal);
   Save_Pal("no-such-dir/y.pal");
   EXPECT_FALSE(fs::exists("no-such-dir"));
+}
+
+TEST_F(PaletteFiles, DirectoriesAndFifosAreFilesThatDoNotOpen) {
+  fs::create_directory("folder.pal");
+  ASSERT_EQ(::mkfifo("pipe.pal", 0600), 0);
+  for (const char* name : {"folder", "folder.pal", "pipe", "pipe.pal"}) {
+    SCOPED_TRACE(name);
+    write_buffer(Temp_Pal, pattern(15));
+    Load_APal(name, Temp_Pal);  // a FIFO without a writer must not block
+    EXPECT_EQ(read_buffer(Temp_Pal), pattern(15));
+    write_buffer(Main_Pal, pattern(16));
+    Load_Pal(name);
+    EXPECT_EQ(read_buffer(Main_Pal), default_palette_from_its_ramps());
+    Save_APal(name, Temp_Pal);  // nor may a save wait for a reader, or replace either
+    Save_Pal(name);
+  }
+  EXPECT_TRUE(fs::is_directory("folder.pal"));
+  EXPECT_TRUE(fs::is_empty("folder.pal"));
+  EXPECT_TRUE(fs::is_fifo("pipe.pal"));
+}
+
+TEST_F(PaletteFiles, AFailedSaveLeavesTheOldFileAsItWas) {
+  write_file("kept.pal", as_string(pattern(17)));
+  write_buffer(Main_Pal, pattern(18));
+  write_buffer(Temp_Pal, pattern(19));
+  {
+    pc::testing::FileSizeLimit disk_full(100);  // less than a palette's 768 bytes
+    Save_Pal("kept");
+    Save_APal("kept.pal", Temp_Pal);
+  }
+  EXPECT_EQ(contents("kept.pal"), as_string(pattern(17)));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"kept.pal"}) << "no temporary file is left behind";
+  Save_Pal("kept");
+  EXPECT_EQ(contents("kept.pal"), as_string(pattern(18)));
+}
+
+TEST_F(PaletteFiles, DosNamesUseBackslashes) {
+  fs::create_directory("PAL");
+  write_buffer(Temp_Pal, pattern(20));
+  char name[32] = "PAL\\GAME";
+  Save_APal(name, Temp_Pal);
+  EXPECT_STREQ(name, "PAL\\GAME.pal");
+  EXPECT_EQ(contents("PAL/GAME.pal"), as_string(pattern(20)));
+  write_buffer(Temp_Pal, filled(0));
+  Load_APal("PAL\\GAME.pal", Temp_Pal);
+  EXPECT_EQ(read_buffer(Temp_Pal), pattern(20));
 }
 
 TEST_F(PaletteFiles, NameWithoutADotGetsTheExtensionInPlace) {
