@@ -116,12 +116,34 @@ void AddressSpace::fill(FarAddr dst, uint32_t count, uint8_t first, uint8_t seco
 
 void AddressSpace::read_block(FarAddr src, void* dst, size_t count) {
   auto* out = static_cast<uint8_t*>(dst);
-  for (size_t i = 0; i < count; ++i) out[i] = read8(src.advanced(static_cast<int32_t>(i)));
+  while (count > 0) {
+    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(std::min<size_t>(count, 0x10000)), run_from(src));
+    const uint32_t from = src.linear();
+    if (!is_device(from)) {
+      std::memcpy(out, ram_.data() + from, n);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) out[i] = read8(from + i);
+    }
+    out += n;
+    src = src.advanced(static_cast<int32_t>(n));
+    count -= n;
+  }
 }
 
 void AddressSpace::write_block(FarAddr dst, const void* src, size_t count) {
   const auto* in = static_cast<const uint8_t*>(src);
-  for (size_t i = 0; i < count; ++i) write8(dst.advanced(static_cast<int32_t>(i)), in[i]);
+  while (count > 0) {
+    const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(std::min<size_t>(count, 0x10000)), run_from(dst));
+    const uint32_t to = dst.linear();
+    if (!is_device(to)) {
+      if (to < kRomBase) std::memcpy(ram_.data() + to, in, n);  // stores to ROM are lost
+    } else {
+      for (uint32_t i = 0; i < n; ++i) write8(to + i, in[i]);
+    }
+    in += n;
+    dst = dst.advanced(static_cast<int32_t>(n));
+    count -= n;
+  }
 }
 
 bool read_far_string(AddressSpace& memory, FarAddr a, size_t max_bytes, std::string& out) {

@@ -163,8 +163,9 @@ class AddressSpace {
   // rep stosb / rep stosw: count bytes from dst on, alternately first and second.
   void fill(FarAddr dst, uint32_t count, uint8_t first, uint8_t second);
 
-  // Bulk transfers between host buffers and emulated memory, one byte at a time
-  // through the same path as the program's own loads and stores.
+  // Bulk transfers between host buffers and emulated memory: what the same
+  // bytes one at a time through the program's own loads and stores give
+  // (offsets wrapping in the segment), RAM in bulk.
   void read_block(FarAddr src, void* dst, size_t count);
   void write_block(FarAddr dst, const void* src, size_t count);
 
