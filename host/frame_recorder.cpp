@@ -1,16 +1,25 @@
 #include "host/frame_recorder.h"
 
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
+#include <cstdlib>
 
 #include "host/png_image.h"
 
 namespace pc::host {
 
 FrameRecorder& FrameRecorder::instance() {
-  static FrameRecorder recorder;
-  return recorder;
+  struct ProcessRecorder {
+    FrameRecorder recorder;
+    // At exit the status is already chosen; only _Exit can still change it.
+    ~ProcessRecorder() {
+      if (!recorder.finish()) {
+        std::fflush(nullptr);
+        std::_Exit(kWriteFailedExitStatus);
+      }
+    }
+  };
+  static ProcessRecorder process;
+  return process.recorder;
 }
 
 FrameRecorder::~FrameRecorder() { finish(); }
@@ -18,12 +27,15 @@ FrameRecorder::~FrameRecorder() { finish(); }
 bool FrameRecorder::start(std::vector<uint64_t> shots_ms, std::string out_dir, const std::string& hashes_path,
                           std::string& error) {
   finish();
+  write_failed_ = false;
   if (!hashes_path.empty()) {
-    log_.reset(std::fopen(hashes_path.c_str(), "w"));
-    if (!log_) {
-      error = "cannot create " + hashes_path + ": " + std::strerror(errno);
+    auto log = std::make_unique<util::ReplacingFile>();
+    std::string why;
+    if (!log->open(hashes_path, &why)) {
+      error = "cannot create " + hashes_path + ": " + why;
       return false;
     }
+    log_ = std::move(log);
     log_path_ = hashes_path;
   }
   shots_ms_ = std::move(shots_ms);
@@ -46,10 +58,12 @@ void FrameRecorder::write_shot(uint64_t ms) {
   }
   const std::string path = shot_path(ms);
   std::string error;
-  if (write_png(path, *last_frame_, &error))
+  if (write_png(path, *last_frame_, &error)) {
     std::fprintf(stderr, "unchained: shot at %" PRIu64 " ms written to %s\n", ms, path.c_str());
-  else
+  } else {
     std::fprintf(stderr, "unchained: shot at %" PRIu64 " ms not written: %s\n", ms, error.c_str());
+    write_failed_ = true;
+  }
 }
 
 void FrameRecorder::frame(const Frame& frame, uint64_t frame_number, PcTime time) {
@@ -65,7 +79,7 @@ void FrameRecorder::frame(const Frame& frame, uint64_t frame_number, PcTime time
     last_frame_.reset();
   }
   if (log_)
-    std::fprintf(log_.get(), "%" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", frame_number, time / kMillisecond,
+    std::fprintf(log_->stream(), "%" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", frame_number, time / kMillisecond,
                  frame.hash());
 }
 
@@ -73,8 +87,8 @@ void FrameRecorder::time_passed(PcTime now) {
   if (now > reached_) reached_ = now;
 }
 
-void FrameRecorder::finish() {
-  if (!started_) return;
+bool FrameRecorder::finish() {
+  if (!started_) return true;
   while (next_shot_ < shots_ms_.size() && shots_ms_[next_shot_] * kMillisecond <= reached_)
     write_shot(shots_ms_[next_shot_++]);
   for (; next_shot_ < shots_ms_.size(); ++next_shot_)
@@ -82,11 +96,19 @@ void FrameRecorder::finish() {
                  shots_ms_[next_shot_], reached_ / kMillisecond);
   last_frame_.reset();
   if (log_) {
-    if (std::fflush(log_.get()) != 0 || std::ferror(log_.get()))
-      std::fprintf(stderr, "unchained: the frame log %s was not written completely\n", log_path_.c_str());
+    std::string why;
+    if (!log_->commit(&why)) {
+      std::fprintf(stderr, "unchained: the frame log %s was not written completely (%s); it was left as it was\n",
+                   log_path_.c_str(), why.c_str());
+      write_failed_ = true;
+    }
     log_.reset();
   }
   started_ = false;
+  if (write_failed_)
+    std::fprintf(stderr, "unchained: the run ends with status %d: not everything it recorded was written\n",
+                 kWriteFailedExitStatus);
+  return !write_failed_;
 }
 
 }  // namespace pc::host

@@ -7,6 +7,11 @@
 // run, if s has been reached by then). The recorder outlives the machine and
 // its front end, so whatever way the program ends (return from main, exit,
 // the window closed, the time limit) the pending shots and the log are written.
+//
+// Each file is written beside the one it replaces and renamed over it once
+// complete: a shot or log that cannot be written completely leaves the old
+// file as it was, and the run then ends with kWriteFailedExitStatus in place
+// of the status it would have had.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "input/file_io/file_io.h"
 #include "platform/time/clock.h"
 #include "platform/vga/frame.h"
 
@@ -21,6 +27,8 @@ namespace pc::host {
 
 class FrameRecorder {
  public:
+  static constexpr int kWriteFailedExitStatus = 4;
+
   // The recorder of this process, flushed when the process exits.
   static FrameRecorder& instance();
 
@@ -38,26 +46,24 @@ class FrameRecorder {
   // The PC time has reached now (the run lasted at least this long).
   void time_passed(PcTime now);
   // Writes the shots that are due, reports those never reached, closes the
-  // log. Safe to call more than once.
-  void finish();
+  // log and puts it in place. False when a shot or the log of this recording
+  // could not be written completely. Safe to call more than once.
+  bool finish();
 
   std::string shot_path(uint64_t ms) const;
 
  private:
   void write_shot(uint64_t ms);
 
-  struct LogCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-
   std::vector<uint64_t> shots_ms_;
   size_t next_shot_ = 0;
   std::string out_dir_ = ".";
-  std::unique_ptr<std::FILE, LogCloser> log_;
+  std::unique_ptr<util::ReplacingFile> log_;
   std::string log_path_;
   std::unique_ptr<Frame> last_frame_;  // kept only while shots are pending
   PcTime reached_ = 0;
   bool started_ = false;
+  bool write_failed_ = false;
 };
 
 }  // namespace pc::host

@@ -29,13 +29,13 @@ void HeadlessFrontEnd::service(PcTime now) { recorder_.time_passed(now); }
 void HeadlessFrontEnd::stop_at_time_limit() {
   const uint64_t limit = settings_.time_limit_ms;
   recorder_.time_passed(limit * kMillisecond);
-  recorder_.finish();
+  const bool recorded = recorder_.finish();
   std::fflush(stdout);
   std::fprintf(stderr,
                "unchained: stopped: the program was still running at the PC-time limit of %" PRIu64
                " ms; to let it run longer, set UNCHAINED_TIME_LIMIT_MS to more milliseconds\n",
                limit);
-  std::exit(kTimeLimitExitStatus);
+  std::exit(recorded ? kTimeLimitExitStatus : FrameRecorder::kWriteFailedExitStatus);
 }
 
 }  // namespace pc::host

@@ -5,15 +5,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "input/file_io/file_io.h"
 
 namespace pc::host {
 namespace {
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Input quoted in a message: its first 80 bytes, control bytes escaped.
+std::string quoted(std::string_view text) { return "'" + util::excerpt(text) + "'"; }
+// A path quoted whole, control bytes escaped.
+std::string quoted_path(std::string_view path) { return "'" + util::excerpt(path, path.size()) + "'"; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -36,25 +37,10 @@ std::string lower(std::string_view text) {
 }
 
 bool read_file(const std::string& path, std::string& text, std::string& error) {
-  // A directory opens like a file here and reads as nothing at all.
-  struct stat info{};
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    error = "cannot read " + path + ": " + std::strerror(EISDIR);
-    return false;
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  text = content.str();
-  return true;
+  util::ReadError why;
+  if (util::read_regular(path, kMaxKeyScriptBytes, text, &why)) return true;
+  error = "cannot read " + path + ": " + why.reason;
+  return false;
 }
 
 bool writable_directory(const std::string& path) {
@@ -185,7 +171,7 @@ bool read_settings(const GetEnv& getenv, Settings& settings, std::string& error)
     if (!parse_shot_list(value, s.shots_ms, why)) return fail("UNCHAINED_SHOTS", why);
   }
   if (const char* value = setting("UNCHAINED_OUT")) {
-    if (!writable_directory(value)) return fail("UNCHAINED_OUT", quoted(value) + " is not a writable directory");
+    if (!writable_directory(value)) return fail("UNCHAINED_OUT", quoted_path(value) + " is not a writable directory");
     s.out_dir = value;
   }
   if (const char* value = setting("UNCHAINED_HASHES")) s.hashes_path = value;

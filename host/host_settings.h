@@ -12,8 +12,20 @@
 //
 // The key script, shots and log work in the window too (on the real clock);
 // the time limit is the headless front end's alone: a window is closed by
-// its user. A bad setting is reported by name and the program does not start.
+// its user. A bad setting is reported by name and the program does not start
+// (status 2); so is a key script that is not a regular file (a directory, a
+// device such as /dev/zero, a FIFO) or is larger than kMaxKeyScriptBytes
+// (16 MiB), and a frame log whose path is a directory, device or FIFO.
+// Messages quote at most the first 80 bytes of a line, control bytes escaped.
+//
+// Exit status of a run: the program's own, or
+//   2  a bad setting: the program was not started
+//   3  headless: the PC-time limit was reached
+//   4  a shot or the frame log could not be written completely (the file
+//      already there, if any, is left as it was); this replaces any other
+//      status, the program's own and 3 alike
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +44,9 @@ struct KeyScriptEvent {
   Key key = Key::Escape;
   bool pressed = false;
 };
+
+// The largest key script read: 16 MiB.
+constexpr size_t kMaxKeyScriptBytes = size_t{16} << 20;
 
 struct Settings {
   static constexpr uint64_t kDefaultTimeLimitMs = 600000;  // 10 minutes of PC time

@@ -2,44 +2,32 @@
 
 #include <png.h>
 
-#include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <vector>
+
+#include "input/file_io/file_io.h"
 
 namespace pc {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-}  // namespace
-
-bool write_png(const std::string& path, const Frame& frame, std::string* error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    set_error(error, path + ": " + std::strerror(errno));
-    return false;
-  }
+// No C++ object lives in this frame: libpng's errors longjmp back into it.
+bool write_png_stream(std::FILE* file, const Frame& frame) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    set_error(error, path + ": out of memory");
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    set_error(error, path + ": cannot write PNG");
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, Frame::kWidth, Frame::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -47,11 +35,16 @@ bool write_png(const std::string& path, const Frame& frame, std::string* error) 
     png_write_row(png, const_cast<png_bytep>(frame.pixel(0, y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
-    set_error(error, path + ": " + std::strerror(errno));
-    return false;
-  }
   return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const Frame& frame, std::string* error) {
+  std::string why;
+  if (util::save_file(path, [&frame](std::FILE* file) { return write_png_stream(file, frame); }, &why)) return true;
+  set_error(error, path + ": " + why);
+  return false;
 }
 
 bool read_png(const std::string& path, Frame& frame, std::string* error) {

@@ -7,7 +7,9 @@
 
 namespace pc {
 
-// RGB, 8 bits a component. False (and errno-style text in *error) on failure.
+// RGB, 8 bits a component, written beside the old file and renamed over it
+// once complete. False (and errno-style text in *error) on failure, with the
+// old file as it was.
 bool write_png(const std::string& path, const Frame& frame, std::string* error = nullptr);
 // Reads a 320 x 200 RGB PNG written by write_png (or any 8-bit RGB/RGBA PNG of
 // that size). False when the file is missing or not such an image.

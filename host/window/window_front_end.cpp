@@ -225,7 +225,7 @@ void WindowFrontEnd::destroy() {
 }
 
 void WindowFrontEnd::close_and_exit(int status) {
-  recorder_.finish();
+  if (!recorder_.finish()) status = FrameRecorder::kWriteFailedExitStatus;
   destroy();
   SDL_Quit();
   std::fflush(stdout);

@@ -13,12 +13,14 @@
 
 #include "host/png_image.h"
 #include "tests/host/run_program.h"
+#include "tests/support/file_size_limit.h"
 
 namespace pc::host::testing {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using pc::testing::FileSizeLimit;
 
 struct LoggedFrame {
   uint64_t number = 0, ms = 0, hash = 0;
@@ -139,6 +141,43 @@ TEST_F(Headless, TimeLimitEndsARunThatNeverEnds) {
   EXPECT_TRUE(read_png(dir_ / "shot-00000650.png", shot));
 }
 
+TEST_F(Headless, ARecordingThatCannotBeWrittenLeavesTheOldFileAndEndsWithStatusFour) {
+  write_text(dir_ / "keys", "2000 down esc\n2050 up esc\n");
+  const std::string shot = dir_ / "shot-00000500.png", log = dir_ / "log";
+  struct Case {
+    std::string mode;
+    Environment env;
+    std::string kept;  // the file an earlier run left
+    std::string message;
+  };
+  const Case cases[] = {
+      {"still", {{"UNCHAINED_KEYS", dir_ / "keys"}, {"UNCHAINED_SHOTS", "500"}, {"UNCHAINED_OUT", dir_.path()}},
+       shot, "shot at 500 ms not written: " + shot},
+      {"still", {{"UNCHAINED_KEYS", dir_ / "keys"}, {"UNCHAINED_HASHES", log}}, log,
+       "the frame log " + log + " was not written completely"},
+      // Status 4 in place of the time limit's 3.
+      {"forever", {{"UNCHAINED_TIME_LIMIT_MS", "2000"}, {"UNCHAINED_HASHES", log}}, log,
+       "the frame log " + log + " was not written completely"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    write_text(c.kept, "what an earlier run left");
+    Finished result;
+    {
+      // Room for the messages, not for a 320 x 200 picture or 2 s of frames.
+      FileSizeLimit disk_full(1024);
+      result = run(c.mode, c.env);
+    }
+    EXPECT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.status, 4) << result.err;
+    EXPECT_THAT(result.err, HasSubstr(c.message));
+    EXPECT_THAT(result.err, HasSubstr("the run ends with status 4"));
+    EXPECT_EQ(read_text(c.kept), "what an earlier run left");
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << "temporary file left: " << entry.path();
+  }
+}
+
 TEST_F(Headless, BadSettingStopsTheProgramBeforeItStarts) {
   write_text(dir_ / "keys", "10 down a\n20 up aa\n");
   struct Case {
@@ -149,6 +188,8 @@ TEST_F(Headless, BadSettingStopsTheProgramBeforeItStarts) {
       {{{"UNCHAINED_FRONTEND", "terminal"}}, "UNCHAINED_FRONTEND: unknown front end 'terminal'"},
       {{{"UNCHAINED_KEYS", dir_ / "keys"}}, "UNCHAINED_KEYS: " + (dir_ / "keys") + ":2: unknown key 'aa'"},
       {{{"UNCHAINED_KEYS", dir_ / "none"}}, "UNCHAINED_KEYS: cannot read " + (dir_ / "none")},
+      {{{"UNCHAINED_KEYS", "/dev/zero"}}, "UNCHAINED_KEYS: cannot read /dev/zero: it is not a regular file"},
+      {{{"UNCHAINED_HASHES", dir_.path()}}, "UNCHAINED_HASHES: cannot create " + dir_.path() + ": Is a directory"},
       {{{"UNCHAINED_SHOTS", "100,x"}}, "UNCHAINED_SHOTS: bad time 'x'"},
       {{{"UNCHAINED_TIME_LIMIT_MS", "lots"}}, "UNCHAINED_TIME_LIMIT_MS: bad number 'lots'"},
       {{{"UNCHAINED_OUT", dir_ / "none"}}, "UNCHAINED_OUT: '" + (dir_ / "none") + "' is not a writable directory"},

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 
@@ -55,8 +58,8 @@ TEST(KeyScript, EveryKeyOfTheKeyboardHasAName) {
 
 TEST(KeyScript, BadLinesAreReportedWithFileAndLine) {
   struct Case {
-    const char* script;
-    const char* message;
+    std::string script;
+    std::string message;
   };
   const Case cases[] = {
       {"10 down esc\nfoo\n", "k.txt:2: expected '<ms> down|up <key>'"},
@@ -69,11 +72,16 @@ TEST(KeyScript, BadLinesAreReportedWithFileAndLine) {
       {"10 press esc\n", "k.txt:1: expected down or up, not 'press'"},
       {"10 down escape\n", "k.txt:1: unknown key 'escape'"},
       {"# fine\n\n10 down a\n20 up a\n15 down b\n", "k.txt:5: time 15 ms is before the previous event's 20 ms"},
+      // A line is quoted by its first 80 bytes at most, control bytes escaped.
+      {"10 down \x1b[2J" + std::string(300, 'k') + "\n",
+       "k.txt:1: unknown key '\\x1B[2J" + std::string(76, 'k') + "...'"},
+      {"10\x01" "down a b\n", "k.txt:1: bad time '10\\x01down'"},
   };
   for (const Case& c : cases) {
     std::vector<KeyScriptEvent> events{{1, Key::A, true}};
     std::string error;
     EXPECT_FALSE(parse_key_script(c.script, "k.txt", events, error)) << c.script;
+    EXPECT_EQ(error.find('\x1b'), std::string::npos);
     EXPECT_THAT(error, HasSubstr(c.message)) << c.script;
     EXPECT_EQ(events.size(), 1u) << "a bad script leaves the events as they were";
   }
@@ -152,6 +160,10 @@ TEST_F(SettingsFromEnvironment, ReadsEverySetting) {
 TEST_F(SettingsFromEnvironment, BadSettingsAreNamed) {
   testing::write_text(dir_ / "bad-keys", "100 down space\n200 up spacebar\n");
   testing::write_text(dir_ / "a-file", "");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  // One byte over the cap; sparse, so it costs no disk.
+  testing::write_text(dir_ / "huge", "");
+  ASSERT_EQ(::truncate((dir_ / "huge").c_str(), static_cast<off_t>(kMaxKeyScriptBytes + 1)), 0);
   struct Case {
     std::string name, value, message;
   };
@@ -160,6 +172,10 @@ TEST_F(SettingsFromEnvironment, BadSettingsAreNamed) {
       {"UNCHAINED_KEYS", dir_ / "missing", "UNCHAINED_KEYS: cannot read " + (dir_ / "missing")},
       {"UNCHAINED_KEYS", dir_.path(), "UNCHAINED_KEYS: cannot read " + dir_.path() + ": Is a directory"},
       {"UNCHAINED_KEYS", dir_ / "bad-keys", "UNCHAINED_KEYS: " + (dir_ / "bad-keys") + ":2: unknown key 'spacebar'"},
+      // Inputs without end: refused rather than read until memory runs out.
+      {"UNCHAINED_KEYS", "/dev/zero", "UNCHAINED_KEYS: cannot read /dev/zero: it is not a regular file"},
+      {"UNCHAINED_KEYS", dir_ / "fifo", "UNCHAINED_KEYS: cannot read " + (dir_ / "fifo") + ": it is not a regular file"},
+      {"UNCHAINED_KEYS", dir_ / "huge", "UNCHAINED_KEYS: cannot read " + (dir_ / "huge") + ": it is larger than 16 MiB"},
       {"UNCHAINED_SHOTS", "100,abc", "UNCHAINED_SHOTS: bad time 'abc'"},
       {"UNCHAINED_OUT", dir_ / "missing", "UNCHAINED_OUT: '" + (dir_ / "missing") + "' is not a writable directory"},
       {"UNCHAINED_OUT", dir_ / "a-file", "is not a writable directory"},

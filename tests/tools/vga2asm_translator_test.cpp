@@ -2,15 +2,19 @@
 // and that what it writes assembles. Running the programs is the conformance
 // suite's job (tests/conformance).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tools/lib/asm_writer.h"
 #include "tools/lib/vgascript.h"
 
@@ -82,6 +86,42 @@ TEST_F(Vga2asmProgram, MissingScriptOrADirectoryIsAClearErrorWithoutOutput) {
     EXPECT_NE(r.errors.find("cannot open"), std::string::npos) << r.errors;
     EXPECT_FALSE(fs::exists(out)) << script;
   }
+}
+
+TEST_F(Vga2asmProgram, ScriptsWithoutEndAreRefusedWithStatusTwo) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  const fs::path huge = dir_ / "huge.vga";
+  std::ofstream(huge) << "mode 13\n";
+  fs::resize_file(huge, vgascript::kMaxScriptBytes + 1);  // sparse: no disk is used
+  const fs::path out = dir_ / "out.asm";
+  for (const fs::path& script : {dir_ / "fifo", fs::path("/dev/zero"), huge}) {
+    Outcome r = translate(script, out);
+    EXPECT_EQ(r.status, 2) << script;
+    EXPECT_NE(r.errors.find(script.string()), std::string::npos) << r.errors;
+    EXPECT_FALSE(fs::exists(out)) << script;
+  }
+}
+
+TEST_F(Vga2asmProgram, AFailedWriteKeepsTheOldOutput) {
+  const fs::path script = write_script("mode 13\nwb A000:0000 0F\n");
+  const fs::path out = dir_ / "out.asm";
+  std::ofstream(out) << "; an earlier translation\n";
+  Outcome r;
+  {
+    // The program's source is some kilobytes; its message fits.
+    pc::testing::FileSizeLimit disk_full(1024);
+    r = translate(script, out);
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("cannot write " + out.string()), std::string::npos) << r.errors;
+  std::ifstream in(out);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "; an earlier translation\n") << "the old file is neither cut nor removed";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"out.asm", "scenario.vga", "vga2asm.err"}));
 }
 
 TEST_F(Vga2asmProgram, EveryOperationAssembles) {

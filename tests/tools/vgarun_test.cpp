@@ -2,6 +2,10 @@
 // dac.bin and planes.bin; a script that does not parse runs nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "host/png_image.h"
+#include "tests/support/file_size_limit.h"
 #include "tools/lib/scenario_runner.h"
 
 namespace {
@@ -125,6 +130,53 @@ inb 3C4
   for (int x : {0, 1, 4, 5}) EXPECT_EQ(frame.pixel(x, 0)[0], grey) << x;
   for (int x : {2, 3, 6, 7}) EXPECT_EQ(frame.pixel(x, 0)[0], 0) << x;
   EXPECT_EQ(frame.pixel(0, 1)[1], 0);
+}
+
+TEST_F(VgarunTest, ScriptsWithoutEndAreRefusedAndNothingRuns) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  const fs::path huge = dir_ / "huge.vga";
+  std::ofstream(huge) << "mode 13\n";
+  fs::resize_file(huge, vgascript::kMaxScriptBytes + 1);  // sparse: no disk is used
+  struct Case {
+    std::string script, message;
+  };
+  const Case cases[] = {
+      {(dir_ / "fifo").string(), "it is not a regular file"},  // no writer: must not block either
+      {"/dev/zero", "it is not a regular file"},                // would fill memory
+      {huge.string(), "it is larger than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({c.script, (dir_ / "out").string()}), 2) << c.script;
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(c.script), std::string::npos) << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+  }
+}
+
+TEST_F(VgarunTest, AFailedWriteLeavesTheOldFileAsItWas) {
+  const std::string script = write_script("mode 13\nwb A000:0000 07\n");
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  std::ofstream(out / "planes.bin") << "an earlier run's planes";
+  int status;
+  ::testing::internal::CaptureStderr();
+  {
+    pc::testing::FileSizeLimit disk_full(100000);  // reads.bin and dac.bin fit, planes.bin does not
+    status = run({script, out.string()});
+  }
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(message.find("cannot write " + (out / "planes.bin").string()), std::string::npos) << message;
+  EXPECT_EQ(read_file(out / "planes.bin"), (std::vector<uint8_t>{'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ',
+                                                                 'r', 'u', 'n', '\'', 's', ' ', 'p', 'l', 'a', 'n',
+                                                                 'e', 's'}));
+  EXPECT_EQ(read_file(out / "dac.bin").size(), 768u);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dac.bin", "planes.bin", "reads.bin"}));
 }
 
 TEST_F(VgarunTest, PngNeedsA256ColourMode) {

@@ -61,5 +61,12 @@ TEST(VgaScript, FirstBadLineIsNamedAndNothingIsReturned) {
   }
 }
 
+TEST(VgaScript, ABadLineIsQuotedByItsFirst80BytesWithControlBytesEscaped) {
+  const std::string junk = "wb A000:0000 \x1b]0;" + std::string(500, 'z') + "\n";
+  auto r = parse(junk);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->message, "line 1: cannot parse 'wb A000:0000 \\x1B]0;" + std::string(63, 'z') + "...'");
+}
+
 }  // namespace
 }  // namespace vgascript

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "host/capture_front_end.h"
 #include "host/png_image.h"
+#include "input/file_io/file_io.h"
 #include "platform/dos.h"
 #include "platform/machine/machine.h"
 
@@ -49,14 +49,11 @@ void execute(const vgascript::Op& op, std::vector<uint8_t>& reads) {
 }
 
 bool write_file(const std::filesystem::path& path, const uint8_t* data, size_t size, std::string* error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  out.close();
-  if (!out) {
-    if (error) *error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  std::string why;
+  const bool saved = util::save_file(
+      path.string(), [data, size](std::FILE* out) { return std::fwrite(data, 1, size, out) == size; }, &why);
+  if (!saved && error) *error = "cannot write " + path.string() + ": " + why;
+  return saved;
 }
 
 }  // namespace

@@ -24,13 +24,16 @@ struct Results {
 // Reboots the running machine (virtual clock) and runs every operation in order.
 Results run(const vgascript::Script& script);
 
-// Writes reads.bin, dac.bin and planes.bin into dir, creating dir if needed.
+// Writes reads.bin, dac.bin and planes.bin into dir, creating dir if needed;
+// each file replaces the old one only once completely written.
 bool write_results(const std::string& dir, const Results& results, std::string* error);
 
 // The vgarun program: vgarun SCRIPT OUTDIR [--png FILE]. Messages go to
-// stderr. Exit status 0 on success, 2 for bad usage or a script line that
-// does not parse (nothing is run then and no file is written), 1 when a
-// file cannot be written or there is no 256-colour frame for --png.
+// stderr. Exit status 0 on success; 2 for bad usage, a script that cannot be
+// read, is not a regular file (a device, a FIFO) or is larger than 16 MiB,
+// or a line that does not parse (nothing is run then and no file is
+// written); 1 when a file cannot be written (the file already there stays as
+// it was) or there is no 256-colour frame for --png.
 int vgarun_main(int argc, const char* const* argv);
 
 }  // namespace scenario

@@ -1,9 +1,8 @@
 #include "tools/lib/vgascript.h"
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "input/file_io/file_io.h"
 
 namespace vgascript {
 namespace {
@@ -131,10 +130,9 @@ ParseResult parse(std::string_view text) {
     }
     auto op = parse_op(words);
     if (!op) {
-      std::string shown(line);
-      while (!shown.empty() && std::isspace(static_cast<unsigned char>(shown.back()))) shown.pop_back();
-      return ParseResult{std::nullopt,
-                         ParseError{number, "line " + std::to_string(number) + ": cannot parse '" + shown + "'"}};
+      while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+      return ParseResult{std::nullopt, ParseError{number, "line " + std::to_string(number) + ": cannot parse '" +
+                                                              util::excerpt(line) + "'"}};
     }
     op->line = number;
     script.ops.push_back(*op);
@@ -144,15 +142,14 @@ ParseResult parse(std::string_view text) {
 }
 
 ParseResult parse_file(const std::string& path) {
-  // A directory opens like a file and would read as an empty script.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    return ParseResult{std::nullopt, ParseError{0, "cannot open " + path + ": it is a directory"}};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ParseResult{std::nullopt, ParseError{0, "cannot open " + path}};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str());
+  std::string text;
+  util::ReadError why;
+  if (!util::read_regular(path, kMaxScriptBytes, text, &why)) {
+    ParseError error{0, "cannot open " + path + ": " + why.reason};
+    error.refused = why.fault == util::ReadFault::NotRegular || why.fault == util::ReadFault::TooLarge;
+    return ParseResult{std::nullopt, error};
+  }
+  return parse(text);
 }
 
 }  // namespace vgascript

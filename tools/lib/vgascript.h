@@ -10,6 +10,7 @@
 //   fill SSSS:OOOO NNNN VV         rep stosb
 //   copy SSSS:OOOO SSSS:OOOO NNNN  rep movsb, source first
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,9 +40,15 @@ struct Script {
   std::vector<Op> ops;
 };
 
+// The largest script read: 16 MiB.
+constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+
 struct ParseError {
-  int line = 0;
-  std::string message;  // "line 7: cannot parse 'outb 3C4'"
+  int line = 0;         // 0: the file itself could not be read
+  std::string message;  // "line 7: cannot parse 'outb 3C4'", quoting at most 80 bytes of the line
+  // The path is no script at all: a device or FIFO (which would never end),
+  // or a file larger than kMaxScriptBytes.
+  bool refused = false;
 };
 
 // Either a script or the first line that does not parse.
@@ -51,6 +58,7 @@ struct ParseResult {
 };
 
 ParseResult parse(std::string_view text);
+// Only a regular file of at most kMaxScriptBytes is read.
 ParseResult parse_file(const std::string& path);
 
 }  // namespace vgascript
