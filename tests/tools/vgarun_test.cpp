@@ -179,6 +179,77 @@ TEST_F(VgarunTest, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(names, (std::vector<std::string>{"dac.bin", "planes.bin", "reads.bin"}));
 }
 
+// The picture is the one the monitor shows once the script's writes have
+// taken effect: a new start address counts only from the next vertical
+// retrace on, so the frame is the first one after it, even when the script
+// writes it just as a retrace begins.
+TEST_F(VgarunTest, PngShowsTheStartAddressAndPanningTheScriptSet) {
+  // Unchained 320 x 200: plane p holds colour 1 + p everywhere; in plane 0,
+  // row r of memory (80 bytes) has a marker of colour 20h at byte r % 40.
+  constexpr uint16_t kStart = 81;  // one row and four pixels on
+  constexpr int kPan = 2;          // pixels; the register counts half pixels in 256 colours
+  const uint8_t rgb[5][3] = {{0x3F, 0, 0}, {0, 0x3F, 0}, {0, 0, 0x3F}, {0x3F, 0x3F, 0}, {0x15, 0x2A, 0x3F}};
+  const uint8_t entries[5] = {1, 2, 3, 4, 0x20};
+  char line[80];
+  std::string picture = "mode 13\noutw 3C4 0604\noutw 3D4 0014\noutw 3D4 E317\n";
+  for (int i = 0; i < 5; ++i) {
+    std::snprintf(line, sizeof line, "outb 3C8 %02X\noutb 3C9 %02X\noutb 3C9 %02X\noutb 3C9 %02X\n", entries[i],
+                  rgb[i][0], rgb[i][1], rgb[i][2]);
+    picture += line;
+  }
+  for (int p = 0; p < 4; ++p) {
+    std::snprintf(line, sizeof line, "outw 3C4 %X02\nfill A000:0000 8000 %02X\n", 1 << p, 1 + p);
+    picture += line;
+  }
+  picture += "outw 3C4 0102\n";
+  for (int r = 0; r < 202; ++r) {
+    std::snprintf(line, sizeof line, "wb A000:%04X 20\n", r * 80 + r % 40);
+    picture += line;
+  }
+  // Panning first: its read of Input Status 1 (to reset the attribute
+  // flip-flop) lets time pass, as every poll does.
+  std::string scroll;
+  std::snprintf(line, sizeof line, "in 3DA\noutb 3C0 33\noutb 3C0 %02X\n", 2 * kPan);  // 13h, palette kept on
+  scroll += line;
+  std::snprintf(line, sizeof line, "outw 3D4 %02X0C\noutw 3D4 %02X0D\n", kStart >> 8, kStart & 0xFF);
+  scroll += line;
+
+  // Each poll of Input Status 1 moves time on to the next change it shows:
+  // the polls before the first one that sees a vertical retrace end at the
+  // moment the retrace begins, and the start address is written then.
+  std::string probe = picture;
+  for (int i = 0; i < 2000; ++i) probe += "inb 3DA\n";
+  ASSERT_EQ(run({write_script(probe), (dir_ / "probe").string()}), 0);
+  const std::vector<uint8_t> status = read_file(dir_ / "probe" / "reads.bin");
+  const auto in_retrace = std::find_if(status.begin(), status.end(), [](uint8_t s) { return (s & 0x08) != 0; });
+  ASSERT_NE(in_retrace, status.end()) << "no retrace within the polls";
+  ASSERT_GT(in_retrace - status.begin(), 1);
+  std::string at_retrace;
+  for (auto i = status.begin() + 1; i < in_retrace; ++i) at_retrace += "in 3DA\n";  // the panning polls once more
+
+  auto eight_bit = [](uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); };
+  for (const std::string& wait : {std::string(), at_retrace}) {
+    SCOPED_TRACE(wait.empty() ? "written at once" : "written as a retrace begins");
+    const fs::path png = dir_ / "shot.png";
+    ASSERT_EQ(run({write_script(picture + wait + scroll), (dir_ / "out").string(), "--png", png.string()}), 0);
+    pc::Frame shown;
+    std::string error;
+    ASSERT_TRUE(pc::read_png(png.string(), shown, &error)) << error;
+    int wrong = 0;
+    for (int y = 0; y < pc::Frame::kHeight; ++y)
+      for (int x = 0; x < pc::Frame::kWidth; ++x) {
+        const int pixel = (kStart + y * 80) * 4 + kPan + x;  // linear: plane pixel % 4, byte pixel / 4
+        const int plane = pixel % 4, offset = pixel / 4;
+        const bool marker = plane == 0 && offset % 80 == (offset / 80) % 40;
+        const uint8_t* want = rgb[marker ? 4 : plane];
+        const uint8_t* got = shown.pixel(x, y);
+        if (got[0] != eight_bit(want[0]) || got[1] != eight_bit(want[1]) || got[2] != eight_bit(want[2]))
+          if (++wrong <= 5) ADD_FAILURE() << "pixel " << x << ", " << y;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(VgarunTest, PngNeedsA256ColourMode) {
   const std::string script = write_script("mode 03\n");
   ::testing::internal::CaptureStderr();

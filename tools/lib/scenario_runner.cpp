@@ -70,8 +70,18 @@ Results run(const vgascript::Script& script) {
   for (int p = 0; p < 4; ++p)
     for (uint32_t o = 0; o < 0x10000; ++o)
       results.planes[p * 0x10000 + o] = vga.plane_byte(p, static_cast<uint16_t>(o));
+  // The monitor shows the script's start address only from the first frame
+  // after the next vertical retrace, which latches it: that is the frame kept.
+  const pc::CrtcRegisters& crtc = vga.crtc_registers();
+  const uint16_t programmed_start = static_cast<uint16_t>(crtc.r[0x0C] << 8 | crtc.r[0x0D]);
+  pc::PcTime shown = vga.next_frame_start(machine.now());
+  machine.run_until(shown);
+  if (vga.displayed_start_address() != programmed_start) {
+    shown = vga.next_frame_start(shown);
+    machine.run_until(shown);
+  }
   pc::Frame frame;
-  if (vga.compose_frame(machine.now(), frame)) results.frame = frame;
+  if (vga.compose_frame(shown, frame)) results.frame = frame;
   return results;
 }
 

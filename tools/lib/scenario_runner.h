@@ -18,7 +18,9 @@ struct Results {
   std::vector<uint8_t> reads;             // every inb and rb, in order
   std::array<uint8_t, 768> dac{};         // 256 entries of red, green, blue
   std::vector<uint8_t> planes;            // 4 x 65536 bytes, plane 0 first
-  std::optional<pc::Frame> frame;         // what the screen shows at the end, in a 256-colour mode
+  // What the monitor shows once the script's writes have taken effect: the
+  // first frame after the next vertical retrace (in a 256-colour mode).
+  std::optional<pc::Frame> frame;
 };
 
 // Reboots the running machine (virtual clock) and runs every operation in order.
