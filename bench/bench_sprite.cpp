@@ -1,0 +1,161 @@
+// The sprite paths beside plain host code doing the same work, in one run; a
+// pair reads BM_X / BM_XBaseline:
+//   BM_DecodeData        Decode_Data of a 320 x 200 run-length image
+//   BM_DecodeDataBaseline  memcpy of the 64,000 pixels
+//   BM_SprCpMode0        pSprCp0_7 of a 64 x 64 transparent sprite, mode 0, into video memory
+//   BM_SprCpMode0Baseline  the same transparent copy into a linear 8-bit host buffer
+//   BM_SprCpTurned       modes 4 to 7 (column walks), one of each, against BM_SprCpMode0 x 4
+#pragma GCC optimize("align-loops=64")
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "display/display.h"
+#include "host/capture_front_end.h"
+#include "platform/dos.h"
+#include "platform/machine/machine.h"
+#include "sprite/sprite.h"
+
+namespace {
+
+constexpr int kSprite = 64;
+
+void boot_planar() {
+  pc::reboot(std::make_unique<pc::host::CaptureFrontEnd>(0));
+  Vga_Plane();
+  COPY_MODE = 0;
+}
+
+// A scene as a side-scroller's backdrop has it: a sky in bands, hills, and a
+// ground of short runs and single pixels. A decoder's cost is in its runs;
+// this one has about 13,000 codes for 64,000 pixels.
+std::vector<uint8_t> picture(int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+  uint32_t noise = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int hill = 100 + (x * 7 % 60 < 30 ? x * 7 % 60 : 60 - x * 7 % 60);
+      uint8_t colour;
+      if (y < hill) colour = static_cast<uint8_t>(16 + y / 8);            // sky bands
+      else if (y < 150) colour = static_cast<uint8_t>(48 + (x / 40) % 3);  // hills
+      else colour = static_cast<uint8_t>(64 + ((noise >> 24) % 4 == 0 ? (noise >> 16) % 8 : (x / 6) % 4));
+      pixels[y * width + x] = colour;
+    }
+  return pixels;
+}
+
+// A 64 x 64 sprite about one third transparent.
+std::vector<uint8_t> sprite_pixels() {
+  std::vector<uint8_t> pixels(kSprite * kSprite);
+  for (int y = 0; y < kSprite; ++y)
+    for (int x = 0; x < kSprite; ++x) {
+      const int dx = x - 32, dy = y - 32;
+      pixels[y * kSprite + x] = dx * dx + dy * dy < 900 ? static_cast<uint8_t>(1 + (x + y) % 200) : 0;
+    }
+  return pixels;
+}
+
+void BM_DecodeData(benchmark::State& state) {
+  boot_planar();
+  const std::vector<uint8_t> pixels = picture(320, 200);
+  sprites original;
+  original.x = 320;
+  original.y = 200;
+  original.size = 64004;
+  original.image = pc::far_malloc(64000);
+  pc::far_copy_in(original.image, pixels.data(), pixels.size());
+  Incode_Data(&original);
+  const uint16_t encoded_size = original.size;
+  std::vector<uint8_t> stream(encoded_size - 4u);
+  pc::far_copy_out(stream.data(), original.image, stream.size());
+  Decode_Init(64);  // sized once, as an application does
+  for (auto _ : state) {
+    state.PauseTiming();
+    sprites record = original;
+    record.image = pc::far_malloc(static_cast<uint32_t>(stream.size()));
+    pc::far_copy_in(record.image, stream.data(), stream.size());
+    state.ResumeTiming();
+    Decode_Data(&record);
+    benchmark::DoNotOptimize(record.image);
+    state.PauseTiming();
+    Free(&record);
+    state.ResumeTiming();
+  }
+  Free(&original);
+  Decode_End();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+  state.counters["stream_bytes"] = static_cast<double>(stream.size());
+}
+BENCHMARK(BM_DecodeData);
+
+void BM_DecodeDataBaseline(benchmark::State& state) {
+  const std::vector<uint8_t> pixels = picture(320, 200);
+  std::vector<uint8_t> out(pixels.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), pixels.data(), pixels.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_DecodeDataBaseline);
+
+pc::FarPtr<uint8_t> far_sprite() {
+  const std::vector<uint8_t> pixels = sprite_pixels();
+  const pc::FarPtr<uint8_t> image = pc::far_malloc(kSprite * kSprite);
+  pc::far_copy_in(image, pixels.data(), pixels.size());
+  return image;
+}
+
+void BM_SprCpMode0(benchmark::State& state) {
+  boot_planar();
+  const pc::FarPtr<uint8_t> image = far_sprite();
+  uint16_t x = 0;
+  for (auto _ : state) {
+    pSprCp0_7(image.segment(), image.offset(), kSprite, kSprite, kSprite, _POFF[40], x, _VBPL, 0, COPY_MODE);
+    x = (x + 1) & 127;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);
+}
+BENCHMARK(BM_SprCpMode0);
+
+void BM_SprCpMode0Baseline(benchmark::State& state) {
+  const std::vector<uint8_t> sprite = sprite_pixels();
+  std::vector<uint8_t> screen(320 * 200);
+  int x = 0;
+  for (auto _ : state) {
+    for (int row = 0; row < kSprite; ++row) {
+      const uint8_t* from = &sprite[row * kSprite];
+      uint8_t* to = &screen[(40 + row) * 320 + x];
+      for (int column = 0; column < kSprite; ++column)
+        if (from[column] != 0) to[column] = from[column];
+    }
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+    x = (x + 1) & 127;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);
+}
+BENCHMARK(BM_SprCpMode0Baseline);
+
+// One draw in each of modes 4 to 7; compare with four draws of BM_SprCpMode0.
+void BM_SprCpTurned(benchmark::State& state) {
+  boot_planar();
+  const pc::FarPtr<uint8_t> image = far_sprite();
+  uint16_t x = 0;
+  for (auto _ : state) {
+    for (uint16_t mode = 4; mode < 8; ++mode)
+      pSprCp0_7(image.segment(), image.offset(), kSprite, kSprite, kSprite, _POFF[40], x, _VBPL, mode, COPY_MODE);
+    x = (x + 1) & 127;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 4 * kSprite * kSprite);
+}
+BENCHMARK(BM_SprCpTurned);
+
+}  // namespace
+
+BENCHMARK_MAIN();

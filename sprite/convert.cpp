@@ -1,0 +1,96 @@
+// Conversions of whole index ranges between raw and run-length form, through
+// a temporary far-heap buffer of the call's own (never DECODE).
+#include <algorithm>
+#include <vector>
+
+#include "sprite/sprite.h"
+
+namespace {
+
+constexpr uint32_t kUnitBytes = 1000;
+
+uint16_t pixel_count(const sprites& record) { return static_cast<uint16_t>(record.x * record.y); }
+
+// The temporary buffer of k thousand bytes (at most 64), for one call.
+class TemporaryBuffer {
+ public:
+  explicit TemporaryBuffer(uint32_t bytes) : block_(bytes ? pc::far_malloc(bytes) : nullptr), bytes_(block_ ? bytes : 0) {}
+  ~TemporaryBuffer() { pc::far_free(block_); }
+  TemporaryBuffer(const TemporaryBuffer&) = delete;
+  TemporaryBuffer& operator=(const TemporaryBuffer&) = delete;
+  pc::FarPtr<uint8_t> block() const { return block_; }
+  uint32_t bytes() const { return bytes_; }
+
+ private:
+  pc::FarPtr<uint8_t> block_;
+  uint32_t bytes_;
+};
+
+uint32_t buffer_bytes(int8_t k) { return k <= 0 ? 0 : std::min<uint32_t>(k, kMaxCodecUnits) * kUnitBytes; }
+
+std::vector<uint8_t> image_bytes(const sprites& record) {
+  std::vector<uint8_t> bytes(record.size > 4 ? record.size - 4u : 0u);
+  pc::far_copy_out(bytes.data(), record.image, bytes.size());
+  return bytes;
+}
+
+// The record's image replaced by `length` bytes of the temporary buffer; the
+// new block is taken first, so that without room the record stays as it was.
+bool replace_with(sprites& record, const TemporaryBuffer& buffer, uint16_t length) {
+  const pc::FarPtr<uint8_t> image = pc::far_malloc(length);
+  if (!image) return false;
+  pc::rep_movsb(image.addr(), buffer.block().addr(), length);
+  pc::far_free(record.image);
+  record.image = image;
+  record.size = static_cast<uint16_t>(length + 4);
+  return true;
+}
+
+// A raw record encoded through the buffer when the stream is shorter.
+void encode_record(sprites& record, const TemporaryBuffer& buffer, uint16_t row_width) {
+  const uint16_t n = pixel_count(record);
+  if (Get_Rle(&record) != 0 || !record.image || n == 0 || n > buffer.bytes()) return;
+  const std::vector<uint8_t> pixels = image_bytes(record);
+  std::vector<uint8_t> stream(n);
+  const size_t length = rle::encode(pixels.data(), n, row_width, stream.data(), stream.size());
+  if (length == 0) return;
+  pc::far_copy_in(buffer.block(), stream.data(), length);
+  replace_with(record, buffer, static_cast<uint16_t>(length));
+}
+
+}  // namespace
+
+void Decode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k) {
+  TemporaryBuffer buffer(buffer_bytes(k));
+  if (buffer.bytes() == 0) return;
+  for (uint32_t i = first; i <= last; ++i) {
+    sprites& record = array[i];
+    const uint16_t n = pixel_count(record);
+    if (record.size >= uint32_t{n} + 4 || !record.image || n > buffer.bytes()) continue;
+    const std::vector<uint8_t> stream = image_bytes(record);
+    std::vector<uint8_t> pixels(n);
+    if (!rle::decode(stream.data(), stream.size(), pixels.data(), n)) continue;  // a stream cut short
+    pc::far_copy_in(buffer.block(), pixels.data(), n);
+    if (replace_with(record, buffer, n)) continue;
+    // No room beside the old image: it goes first, and without room even then
+    // the record is left empty and the range ends here.
+    pc::far_free(record.image);
+    record.image = nullptr;
+    record.size = static_cast<uint16_t>(n + 4);
+    if (!replace_with(record, buffer, n)) return;
+  }
+}
+
+void Incode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k) {
+  TemporaryBuffer buffer(buffer_bytes(k));
+  if (buffer.bytes() == 0) return;
+  for (uint32_t i = first; i <= last; ++i) encode_record(array[i], buffer, 0);
+}
+
+void Incode_Pcx(sprites* record) {
+  const uint16_t n = pixel_count(*record);
+  if (Get_Rle(record) != 0 || !record->image || n == 0) return;
+  TemporaryBuffer buffer(n);
+  if (buffer.bytes() == 0) return;
+  encode_record(*record, buffer, static_cast<uint16_t>(record->x));
+}

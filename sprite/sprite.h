@@ -1,0 +1,145 @@
+#pragma once
+// Sprites: the `sprites` record and the sprite data file (record.cpp), the
+// run-length codec and its work buffer (codec.cpp), range conversions
+// (convert.cpp), the planar blitter and its clipped front end (blit.cpp).
+//
+// A sprite's pixels are linear, one colour index per byte, row after row,
+// held raw (x * y bytes) or as a run-length stream in one far-heap block that
+// the record owns. A record is raw exactly when size - 4 == x * y (16-bit).
+//
+// Run-length stream: bytes 00..BF are one pixel each; C0 | n followed by a
+// colour is a run of n (0..63) pixels. There is no end marker: a decoder stops
+// after x * y pixels.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos.h"
+
+// ---- The record and the sprite data file (record.cpp) ----
+
+struct sprites {
+  uint16_t size = 0;              // 4 + the bytes at image; 4 without data; 0 cleared
+  int16_t x = 0;                  // width in pixels
+  int16_t y = 0;                  // height in pixels
+  pc::FarPtr<uint8_t> image{};    // the pixel bytes, raw or encoded; null when none
+};
+
+// The file: the 28-byte signature "Sprites Data File Ver 3.05" 1A 00, the 768
+// bytes of a palette, then entries (size, x, y as little-endian words, then
+// size - 4 bytes of data) up to the end of the file.
+constexpr char kSpriteSignature[28] = "Sprites Data File Ver 3.05\x1A";
+constexpr uint16_t kSpriteHeaderBytes = 28 + vga::kPaletteBytes;
+
+// Statuses of Load_Spr (and of the other loaders of sprite-shaped data).
+constexpr int8_t kLoaded = 1;
+constexpr int8_t kNotOpened = 0;
+constexpr int8_t kWrongSignature = -1;
+constexpr int8_t kOutOfMemory = -2;
+
+// File names take the forms of the palette files: a writable buffer with its
+// capacity (".spr" appended in place when there is room and no '.'), or const
+// text completed in a copy.
+//
+// Loads entries first..last into array[first..last] as stored (raw or
+// encoded); the file's palette goes to Img_Pal, and with PALETTE_SET also to
+// Main_Pal and the DAC. Records are not freed first. An entry cut short by
+// the end of the file, or one whose size is below 4, leaves its record
+// cleared and ends the load (status 1).
+int8_t Load_Spr(uint16_t first, uint16_t last, char* name, size_t capacity, sprites* array);
+int8_t Load_Spr(uint16_t first, uint16_t last, const char* name, sprites* array);
+template <size_t N>
+int8_t Load_Spr(uint16_t first, uint16_t last, char (&name)[N], sprites* array) {
+  return Load_Spr(first, last, name, N, array);
+}
+// Writes array[first..last] as entries 0.. with Main_Pal as the palette. A
+// cleared record's size becomes 4. A record without pixels to write (null
+// image, or x * y == 0) is written as the empty entry (size 4), so that every
+// entry's size matches the bytes that follow it. The old file is replaced only
+// once the new one is complete.
+void Save_Spr(uint16_t first, uint16_t last, char* name, size_t capacity, sprites* array);
+void Save_Spr(uint16_t first, uint16_t last, const char* name, sprites* array);
+template <size_t N>
+void Save_Spr(uint16_t first, uint16_t last, char (&name)[N], sprites* array) {
+  Save_Spr(first, last, name, N, array);
+}
+// The number of whole entries in the file; 0 when it does not open or has the
+// wrong signature. An entry whose size is below 4 ends the count, as it ends
+// a load.
+uint16_t Spr_Number(char* name, size_t capacity);
+uint16_t Spr_Number(const char* name);
+template <size_t N>
+uint16_t Spr_Number(char (&name)[N]) {
+  return Spr_Number(name, N);
+}
+// Releases the images of array[first..last] and clears the records.
+void Free_Spr(uint16_t first, uint16_t last, sprites* array);
+void Free(sprites* record);
+
+// ---- Run-length codec and its work buffer (codec.cpp) ----
+
+// The codec itself, over host buffers: what the record operations, the
+// drawing calls and the image files share.
+namespace rle {
+// Decodes until `pixels` bytes are out (a run reaching past them is cut).
+// False when the stream ends first; out's bytes are then of no use.
+bool decode(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels);
+// Encodes `count` pixels; row_width 0 lets runs cross row ends, otherwise a
+// run also ends at every multiple of row_width. The stream goes to out only
+// while it stays shorter than `count` and within `capacity` bytes: its length,
+// or 0 when it cannot be shorter.
+size_t encode(const uint8_t* pixels, size_t count, uint16_t row_width, uint8_t* out, size_t capacity);
+}  // namespace rle
+
+extern pc::FarPtr<uint8_t> DECODE;  // the shared work buffer; null when none
+extern uint8_t INCODE_SIZE;         // its size in units of 1000 bytes; 0: none
+constexpr uint8_t kMaxCodecUnits = 64;
+
+// Releases any buffer, then allocates k (at most 64) thousand bytes: 1, or
+// 0xFF (and no buffer) when k is 0 or the far heap has no room.
+uint8_t Decode_Init(uint8_t k);
+void Decode_End();
+// Encoded to raw through DECODE (enlarged for the call when too small). A
+// stream that ends before x * y pixels leaves the record unchanged, and so
+// does a buffer that cannot be enlarged. The new image cannot be allocated:
+// the record is left with size x * y + 4 and a null image.
+void Decode_Data(sprites* record);
+// Raw to encoded (runs may cross row ends) when the stream is shorter than
+// x * y bytes; otherwise, or when no memory is to be had, unchanged.
+void Incode_Data(sprites* record);
+// 0 when the record is raw, 1 when encoded.
+uint8_t Get_Rle(const sprites* record);
+// Expands a skip/copy stream (groups of: a zero count byte, a 16-bit literal
+// count, the literals), then 200 zero bytes; the bytes written. A literal
+// count larger than what remains of the source copies only what remains.
+uint16_t asmDecode(pc::FarPtr<uint8_t> source, pc::FarPtr<uint8_t> destination, int16_t length);
+// The page (0..3) that row 0 of the current page lies in, by 16000-byte bands.
+uint8_t GActive_Page();
+
+// ---- Conversions of index ranges (convert.cpp) ----
+// Each uses a buffer of its own of k (at most 64) thousand bytes for the call;
+// a record with more pixels than the buffer holds is skipped.
+
+void Decode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k);
+void Incode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k);
+// Encodes one raw record with runs that end at every row end (for PCX).
+void Incode_Pcx(sprites* record);
+
+// ---- Planar blitter (blit.cpp) ----
+
+// 1: colour 0 is drawn; any other value: colour 0 is transparent.
+extern uint8_t COPY_MODE;
+// Per mode: bit 1 reads source columns right to left, bit 0 rows bottom to top.
+extern const uint8_t MODE_FLIP[8];
+
+// Modes 0..7: as stored, mirrored, upside down, half turn; quarter turn
+// anticlockwise, anti-diagonal mirror, main-diagonal mirror, quarter turn
+// clockwise (4..7 exchange the axes). Unclipped; the map mask is written once
+// per screen column.
+void pSprCp0_7(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t xs, uint16_t ys, uint16_t offOfY,
+               uint16_t XPos, uint16_t vbpl, uint16_t mode, uint16_t copyMode);
+// Clipped to _XL.._XR, _YL.._YR on the current page; source bytes per line xs.
+void Spr_Mode(int16_t x, int16_t y, pc::FarPtr<uint8_t> image, uint16_t xs, uint16_t ys, uint16_t mode);
+// The screen rectangle into memory, column by column through Read Map Select.
+void GetImg(uint16_t offOfY, uint16_t XPos, uint16_t vbpl, uint16_t xs, uint16_t ys, uint16_t dseg, uint16_t doff,
+            uint16_t dbpl);

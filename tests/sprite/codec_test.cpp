@@ -1,0 +1,177 @@
+// The run-length codec, its work buffer, the range conversions, the skip/copy
+// decoder and the page query.
+#include "tests/sprite/sprite_fixture.h"
+
+namespace sprite_test {
+namespace {
+
+struct EncodeCase {
+  const char* what;
+  int16_t width, height;
+  Bytes pixels;
+  Bytes flat;        // Incode_Spr / Incode_Data; empty: stays raw
+  Bytes row_bounded; // Incode_Pcx; empty: stays raw
+};
+
+Bytes repeated(size_t count, uint8_t value) { return Bytes(count, value); }
+
+Bytes concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const EncodeCase kEncodeCases[] = {
+    {"a single high colour takes a header, so nothing is saved", 4, 1, {0x05, 0x05, 0x05, 0xC5}, {}, {}},
+    {"five equal bytes", 5, 1, repeated(5, 0x07), {0xC5, 0x07}, {0xC5, 0x07}},
+    {"100 equal bytes are runs of 63 and 37", 100, 1, repeated(100, 0x2A), {0xFF, 0x2A, 0xE5, 0x2A},
+     {0xFF, 0x2A, 0xE5, 0x2A}},
+    {"runs cross row ends only when flat", 4, 2, repeated(8, 0x11), {0xC8, 0x11}, {0xC4, 0x11, 0xC4, 0x11}},
+    {"alternating high colours would grow", 2, 2, {0x05, 0xC5, 0x05, 0xC5}, {}, {}},
+    {"a run that fills the rest of a row ends at the row end", 3, 2, {0x01, 0x09, 0x09, 0x09, 0x09, 0x09},
+     {0x01, 0xC5, 0x09}, {0x01, 0xC2, 0x09, 0xC3, 0x09}},
+};
+
+class Codec : public SpriteTest {};
+
+TEST_F(Codec, EncodersFollowTheRunRulesAndKeepOnlyShorterStreams) {
+  for (const EncodeCase& c : kEncodeCases) {
+    for (const bool row_bounded : {false, true}) {
+      sprites record = make_record(c.width, c.height, c.pixels);
+      if (row_bounded) Incode_Pcx(&record);
+      else Incode_Spr(0, 0, &record, 10);
+      const Bytes& want = row_bounded ? c.row_bounded : c.flat;
+      EXPECT_EQ(image_of(record), want.empty() ? c.pixels : want) << c.what << (row_bounded ? " (rows)" : " (flat)");
+      EXPECT_EQ(Get_Rle(&record), want.empty() ? 0 : 1) << c.what;
+      // And back: the same pixels, raw.
+      Decode_Spr(0, 0, &record, 10);
+      EXPECT_EQ(image_of(record), c.pixels) << c.what;
+      EXPECT_EQ(record.size, c.pixels.size() + 4) << c.what;
+      Free(&record);
+    }
+  }
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
+TEST_F(Codec, IncodeDataUsesTheFlatVariantAndDecodeDataUndoesIt) {
+  sprites record = make_record(4, 2, repeated(8, 0x11));
+  Incode_Data(&record);
+  EXPECT_EQ(image_of(record), (Bytes{0xC8, 0x11}));
+  EXPECT_EQ(record.size, 6);
+  const Bytes before = image_of(record);
+  Incode_Data(&record);  // encoded already: nothing changes
+  EXPECT_EQ(image_of(record), before);
+  Decode_Data(&record);
+  EXPECT_EQ(image_of(record), repeated(8, 0x11));
+  const pc::FarPtr<uint8_t> raw_block = record.image;
+  Decode_Data(&record);  // raw already: not even the block changes
+  EXPECT_EQ(record.image, raw_block);
+  Free(&record);
+}
+
+TEST_F(Codec, HeaderWithCountZeroConsumesItsColourAndRunsAreCutAtThePixelCount) {
+  // C0 55: nothing; C7 07 gives seven pixels where only five remain.
+  sprites record = make_record(3, 2, {0x01, 0xC0, 0x55, 0xC7, 0x07}, 9);
+  Decode_Spr(0, 0, &record, 1);
+  EXPECT_EQ(image_of(record), (Bytes{0x01, 0x07, 0x07, 0x07, 0x07, 0x07}));
+  Free(&record);
+}
+
+TEST_F(Codec, StreamEndingBeforeItsPixelsLeavesTheRecordAsItWas) {
+  for (const Bytes& stream : {Bytes{0xC3, 0x07}, Bytes{0x01, 0xC5}}) {  // 3 of 4 pixels; a header without colour
+    sprites record = make_record(2, 2, stream, static_cast<uint16_t>(stream.size() + 4));
+    const pc::FarPtr<uint8_t> block = record.image;
+    Decode_Data(&record);
+    Decode_Spr(0, 0, &record, 1);
+    EXPECT_EQ(record.image, block);
+    EXPECT_EQ(image_of(record), stream);
+    Free(&record);
+  }
+}
+
+TEST_F(Codec, WorkBufferSizesAndFailures) {
+  EXPECT_EQ(Decode_Init(0), 0xFF);
+  EXPECT_TRUE(DECODE.is_null());
+  EXPECT_EQ(INCODE_SIZE, 0);
+  const uint32_t before = pc::far_core_left();
+  EXPECT_EQ(Decode_Init(200), 1);
+  EXPECT_EQ(INCODE_SIZE, 64);
+  EXPECT_EQ(before - pc::far_core_left(), 64000u);
+  // A request the heap cannot meet leaves no buffer at all, not the old one.
+  EXPECT_EQ(Decode_Init(10), 1);
+  std::vector<pc::FarPtr<uint8_t>> hog;
+  for (uint32_t bytes = 60000; bytes >= 16; bytes /= 2)
+    while (auto block = pc::far_malloc(bytes)) hog.push_back(block);
+  EXPECT_EQ(Decode_Init(64), 0xFF);
+  EXPECT_TRUE(DECODE.is_null());
+  EXPECT_EQ(INCODE_SIZE, 0);
+  for (auto block : hog) pc::far_free(block);
+  Decode_End();
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
+TEST_F(Codec, DecodeDataEnlargesTheBufferForTheCallOnly) {
+  Bytes stream;  // 10000 pixels of one colour, in runs of up to 63
+  for (int left = 10000; left > 0; left -= 63)
+    stream.insert(stream.end(), {static_cast<uint8_t>(0xC0 | std::min(left, 63)), 0x33});
+  sprites record = make_record(100, 100, stream, static_cast<uint16_t>(stream.size() + 4));
+  Decode_Data(&record);
+  EXPECT_EQ(image_of(record), repeated(10000, 0x33));
+  EXPECT_TRUE(DECODE.is_null());
+  EXPECT_EQ(INCODE_SIZE, 0);
+  // With a buffer of its own the application keeps it, same size.
+  Decode_Init(3);
+  Incode_Data(&record);
+  EXPECT_EQ(Get_Rle(&record), 1);
+  EXPECT_EQ(INCODE_SIZE, 3);
+  Decode_End();
+  Free(&record);
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
+TEST_F(Codec, RangeConversionsSkipRawRecordsAndRecordsLargerThanTheirBuffer) {
+  sprites array[3] = {make_record(4, 2, {0xC8, 0x11}, 6), make_record(2, 1, {0x01, 0x02}),
+                      make_record(50, 50, {0xC1, 0x09}, 6)};
+  const pc::FarPtr<uint8_t> raw_block = array[1].image;
+  Decode_Spr(0, 2, array, 1);  // 1000 bytes: the 2500-pixel record does not fit
+  EXPECT_EQ(image_of(array[0]), repeated(8, 0x11));
+  EXPECT_EQ(array[1].image, raw_block);
+  EXPECT_EQ(image_of(array[2]), (Bytes{0xC1, 0x09}));
+  Free_Spr(0, 2, array);
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
+TEST_F(Codec, AsmDecodeExpandsGroupsAndNeverReadsPastItsLength) {
+  const pc::FarPtr<uint8_t> source = pc::far_malloc(64);
+  const pc::FarPtr<uint8_t> out = pc::far_malloc(1024);
+  const Bytes stream = {0x03, 0x02, 0x00, 0xAA, 0xBB, 0x77};
+  pc::far_copy_in(source, stream.data(), stream.size());
+  for (int i = 0; i < 1024; ++i) out[i] = 0xEE;
+  EXPECT_EQ(asmDecode(source, out, 5), 205);
+  Bytes got(206);
+  pc::far_copy_out(got.data(), out, got.size());
+  Bytes want = concat({0, 0, 0, 0xAA, 0xBB}, repeated(200, 0));
+  want.push_back(0xEE);
+  EXPECT_EQ(got, want);
+  // A literal count of 2 with one literal left copies that one.
+  EXPECT_EQ(asmDecode(source, out, 4), 3 + 1 + 200);
+  EXPECT_EQ(out[3], 0xAA);
+  EXPECT_EQ(out[4], 0);
+  EXPECT_EQ(asmDecode(source, out, -1), 200);
+  pc::far_free(source);
+  pc::far_free(out);
+}
+
+TEST_F(Codec, ActivePageIsTheBandOfRowZero) {
+  const struct {
+    uint16_t row0;
+    uint8_t page;
+  } cases[] = {{0, 0}, {15999, 0}, {16000, 1}, {31999, 1}, {32000, 2}, {48000, 3}, {65535, 3}};
+  for (const auto& c : cases) {
+    _PYOFF[0] = c.row0;
+    _POFF = _PYOFF.ptr();
+    EXPECT_EQ(GActive_Page(), c.page) << c.row0;
+  }
+}
+
+}  // namespace
+}  // namespace sprite_test

@@ -1,0 +1,86 @@
+#pragma once
+// Shared helpers of the sprite tests: a freshly booted PC in the planar mode,
+// records made from host bytes, the screen as host pixels, and a directory of
+// the test's own for files.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "platform/dos.h"
+#include "platform/machine/machine.h"
+#include "sprite/sprite.h"
+#include "tests/support/test_machine.h"
+
+namespace sprite_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A record holding `bytes` in a far-heap block, with the given size (raw when
+// size is left 0: x * y + 4).
+inline sprites make_record(int16_t width, int16_t height, const Bytes& bytes, uint16_t size = 0) {
+  sprites record;
+  record.x = width;
+  record.y = height;
+  record.size = size ? size : static_cast<uint16_t>(bytes.size() + 4);
+  if (!bytes.empty()) {
+    record.image = pc::far_malloc(static_cast<uint32_t>(bytes.size()));
+    pc::far_copy_in(record.image, bytes.data(), bytes.size());
+  }
+  return record;
+}
+
+inline Bytes image_of(const sprites& record) {
+  Bytes out(record.image && record.size > 4 ? record.size - 4u : 0u);
+  pc::far_copy_out(out.data(), record.image, out.size());
+  return out;
+}
+
+// Pixel (x, y) of page 0, read from the planes as the display shows them.
+inline uint8_t pixel(int x, int y) {
+  return pc::machine().vga().plane_byte(x & 3, static_cast<uint16_t>(*_PPOFF[0] + y * _VBPL + (x >> 2)));
+}
+
+class SpriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::testing::boot_headless(0);
+    Vga_Plane();
+    COPY_MODE = 0;
+    Decode_End();
+    heap_at_start_ = pc::far_core_left();
+    namespace fs = std::filesystem;
+    old_dir_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "sprite-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_dir_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void write_file(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+
+  uint32_t heap_at_start_ = 0;
+
+ private:
+  std::filesystem::path old_dir_;
+  std::filesystem::path dir_;
+};
+
+}  // namespace sprite_test
