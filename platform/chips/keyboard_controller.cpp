@@ -10,11 +10,13 @@ KeyboardController::KeyboardController(Clock& clock, std::function<void()> raise
     : clock_(clock), raise_irq1_(std::move(raise_irq1)) {}
 
 void KeyboardController::attach(PortBus& bus) {
-  auto reader = [this](uint16_t port) { return read(port); };
-  auto writer = [this](uint16_t port, uint8_t value) { write(port, value); };
-  bus.claim(kDataPort, reader, writer);
-  bus.claim(kPortB, reader, writer);
-  bus.claim(kStatusPort, reader, writer);
+  const auto reader = [](void* kbc, uint16_t port) { return static_cast<KeyboardController*>(kbc)->read(port); };
+  const auto writer = [](void* kbc, uint16_t port, uint8_t value) {
+    static_cast<KeyboardController*>(kbc)->write(port, value);
+  };
+  bus.claim(kDataPort, this, reader, writer);
+  bus.claim(kPortB, this, reader, writer);
+  bus.claim(kStatusPort, this, reader, writer);
 }
 
 bool KeyboardController::key_held(Key key) const { return held_[static_cast<size_t>(key)]; }

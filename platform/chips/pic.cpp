@@ -12,10 +12,10 @@ int lowest_bit(uint8_t bits) {
 Pic::Pic(std::function<void()> changed) : changed_(std::move(changed)) {}
 
 void Pic::attach(PortBus& bus) {
-  auto reader = [this](uint16_t port) { return read(port); };
-  auto writer = [this](uint16_t port, uint8_t value) { write(port, value); };
-  bus.claim(kCommandPort, reader, writer);
-  bus.claim(kDataPort, reader, writer);
+  const auto reader = [](void* pic, uint16_t port) { return static_cast<Pic*>(pic)->read(port); };
+  const auto writer = [](void* pic, uint16_t port, uint8_t value) { static_cast<Pic*>(pic)->write(port, value); };
+  bus.claim(kCommandPort, this, reader, writer);
+  bus.claim(kDataPort, this, reader, writer);
 }
 
 void Pic::raise(int irq) {

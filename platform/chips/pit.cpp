@@ -2,12 +2,13 @@
 
 namespace pc {
 
-Pit::Pit() = default;
+Pit::Pit() : next_tick_(tick_time(1)) {}
 
 void Pit::attach(PortBus& bus, Clock& clock) {
   clock_ = &clock;
-  for (uint16_t port = 0x40; port <= 0x43; ++port)
-    bus.claim(port, [this](uint16_t p) { return read(p); }, [this](uint16_t p, uint8_t v) { write(p, v); });
+  const auto reader = [](void* pit, uint16_t port) { return static_cast<Pit*>(pit)->read(port); };
+  const auto writer = [](void* pit, uint16_t port, uint8_t value) { static_cast<Pit*>(pit)->write(port, value); };
+  for (uint16_t port = 0x40; port <= 0x43; ++port) bus.claim(port, this, reader, writer);
 }
 
 PcTime Pit::tick_time(uint64_t k) const {
@@ -15,9 +16,10 @@ PcTime Pit::tick_time(uint64_t k) const {
   return epoch_[0] + static_cast<PcTime>(cycles * kSecond / kInputHz);
 }
 
-PcTime Pit::next_tick() const { return tick_time(ticks_since_epoch_ + 1); }
-
-void Pit::take_tick() { ++ticks_since_epoch_; }
+void Pit::take_tick() {
+  ++ticks_since_epoch_;
+  next_tick_ = tick_time(ticks_since_epoch_ + 1);
+}
 
 uint16_t Pit::current_count(int channel) const {
   const PitChannel& c = regs_.channel[channel];
@@ -30,7 +32,10 @@ uint16_t Pit::current_count(int channel) const {
 
 void Pit::reload(int channel) {
   epoch_[channel] = clock_ ? clock_->now() : 0;
-  if (channel == 0) ticks_since_epoch_ = 0;
+  if (channel == 0) {
+    ticks_since_epoch_ = 0;
+    next_tick_ = tick_time(1);
+  }
 }
 
 uint8_t Pit::read(uint16_t port) {

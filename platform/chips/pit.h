@@ -35,7 +35,7 @@ class Pit {
   void attach(PortBus& bus, Clock& clock);
 
   // Channel 0's next output tick after the last one taken, and taking it.
-  PcTime next_tick() const;
+  PcTime next_tick() const { return next_tick_; }
   void take_tick();
   uint64_t ticks_taken() const { return ticks_since_epoch_; }
 
@@ -55,6 +55,9 @@ class Pit {
   // each channel's count starts at its epoch, the moment its reload was written.
   std::array<PcTime, 3> epoch_{};
   uint64_t ticks_since_epoch_ = 0;
+  // tick_time(ticks_since_epoch_ + 1), kept up to date: the machine asks for it
+  // every time the program waits.
+  PcTime next_tick_ = 0;
 };
 
 }  // namespace pc

@@ -2,38 +2,29 @@
 
 namespace pc {
 
-PortBus::PortBus() : ports_(0x10000) {}
+namespace {
+uint8_t floating_bus(void*, uint16_t) { return 0xFF; }
+void nobody_listens(void*, uint16_t, uint8_t) {}
+}  // namespace
+
+PortBus::PortBus() : ports_(0x10000, Claim{floating_bus, nobody_listens, nullptr}) {}
+
+void PortBus::claim(uint16_t port, void* device, InHandler in, OutHandler out) {
+  ports_[port] = Claim{in ? in : floating_bus, out ? out : nobody_listens, device};
+}
 
 void PortBus::claim(uint16_t port, Reader reader, Writer writer) {
-  ports_[port] = Claim{std::move(reader), std::move(writer)};
+  Closures& c = closures_.emplace_back(Closures{std::move(reader), std::move(writer)});
+  const InHandler in = c.reader ? [](void* d, uint16_t p) { return static_cast<Closures*>(d)->reader(p); }
+                                : InHandler{nullptr};
+  const OutHandler out = c.writer ? [](void* d, uint16_t p, uint8_t v) { static_cast<Closures*>(d)->writer(p, v); }
+                                  : OutHandler{nullptr};
+  claim(port, &c, in, out);
 }
 
 void PortBus::release_all() {
-  for (auto& c : ports_) c = Claim{};
-}
-
-uint8_t PortBus::in8(uint16_t port) {
-  const Claim& c = ports_[port];
-  uint8_t value = c.reader ? c.reader(port) : 0xFF;
-  if (tracer_) tracer_(PortAccess{PortAccess::Kind::In, port, value});
-  return value;
-}
-
-void PortBus::out8(uint16_t port, uint8_t value) {
-  if (tracer_) tracer_(PortAccess{PortAccess::Kind::Out, port, value});
-  const Claim& c = ports_[port];
-  if (c.writer) c.writer(port, value);
-}
-
-uint16_t PortBus::in16(uint16_t port) {
-  uint8_t lo = in8(port);
-  uint8_t hi = in8(static_cast<uint16_t>(port + 1));
-  return static_cast<uint16_t>(lo | (hi << 8));
-}
-
-void PortBus::out16(uint16_t port, uint16_t value) {
-  out8(port, static_cast<uint8_t>(value));
-  out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  for (Claim& c : ports_) c = Claim{floating_bus, nobody_listens, nullptr};
+  closures_.clear();
 }
 
 PortTrace::PortTrace(PortBus& bus) : bus_(bus) {

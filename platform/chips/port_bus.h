@@ -6,6 +6,7 @@
 // 8-bit devices see it. Unclaimed ports read 0xFF and ignore writes.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -21,19 +22,43 @@ struct PortAccess {
 
 class PortBus {
  public:
+  // A device's handlers are plain functions given the device they were claimed
+  // with: a port access is one indirect call, as a map-mask write in a blitter's
+  // loop needs it to be.
+  using InHandler = uint8_t (*)(void* device, uint16_t port);
+  using OutHandler = void (*)(void* device, uint16_t port, uint8_t value);
+  // Closures, for tests and devices whose ports are not hot.
   using Reader = std::function<uint8_t(uint16_t port)>;
   using Writer = std::function<void(uint16_t port, uint8_t value)>;
   using Tracer = std::function<void(const PortAccess&)>;
 
   PortBus();
 
+  // A null handler leaves that direction unclaimed.
+  void claim(uint16_t port, void* device, InHandler in, OutHandler out);
   void claim(uint16_t port, Reader reader, Writer writer);
   void release_all();
 
-  uint8_t in8(uint16_t port);
-  void out8(uint16_t port, uint8_t value);
-  uint16_t in16(uint16_t port);
-  void out16(uint16_t port, uint16_t value);
+  uint8_t in8(uint16_t port) {
+    const Claim& c = ports_[port];
+    const uint8_t value = c.in(c.device, port);
+    if (tracer_) [[unlikely]] tracer_(PortAccess{PortAccess::Kind::In, port, value});
+    return value;
+  }
+  void out8(uint16_t port, uint8_t value) {
+    if (tracer_) [[unlikely]] tracer_(PortAccess{PortAccess::Kind::Out, port, value});
+    const Claim& c = ports_[port];
+    c.out(c.device, port, value);
+  }
+  uint16_t in16(uint16_t port) {
+    const uint8_t lo = in8(port);
+    const uint8_t hi = in8(static_cast<uint16_t>(port + 1));
+    return static_cast<uint16_t>(lo | (hi << 8));
+  }
+  void out16(uint16_t port, uint16_t value) {
+    out8(port, static_cast<uint8_t>(value));
+    out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  }
 
   // Every byte access, in order, goes to the tracer while one is set (tests
   // check the order of register writes this way).
@@ -41,10 +66,16 @@ class PortBus {
 
  private:
   struct Claim {
+    InHandler in;
+    OutHandler out;
+    void* device;
+  };
+  struct Closures {
     Reader reader;
     Writer writer;
   };
   std::vector<Claim> ports_;
+  std::deque<Closures> closures_;  // what closure claims point at; never moves
   Tracer tracer_;
 };
 

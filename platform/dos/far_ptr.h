@@ -22,16 +22,31 @@ uint8_t load8_through_bus(FarAddr a);
 void store8_through_bus(uint16_t segment, uint16_t offset, uint8_t v);
 }  // namespace detail
 
-// Every load and store of the program comes through these two. Video memory
-// in its plain states is reached at once; everything else goes through the
-// running machine's address space, which boots on first use.
+// Every load and store of the program comes through these two. Conventional
+// memory (below A0000, all RAM) is the running machine's RAM itself; video
+// memory in the states of its fast path is reached at once; everything else
+// goes through the running machine's address space, which boots on first use.
 inline uint8_t load8(FarAddr a) {
-  uint8_t value;
-  if (detail::running_fast_path.read(a.linear(), value)) return value;
+  const uint32_t linear = a.linear();
+  if (linear < AddressSpace::kDeviceBase) {
+    if (const uint8_t* ram = detail::running_ram) [[likely]] return ram[linear];
+  } else {
+    uint8_t value;
+    if (detail::running_video->read(linear, value)) return value;
+  }
   return detail::load8_through_bus(a);
 }
 inline void store8(FarAddr a, uint8_t v) {
-  if (!detail::running_fast_path.write(a.linear(), v)) detail::store8_through_bus(a.segment, a.offset, v);
+  const uint32_t linear = a.linear();
+  if (linear < AddressSpace::kDeviceBase) {
+    if (uint8_t* ram = detail::running_ram) [[likely]] {
+      ram[linear] = v;
+      return;
+    }
+  } else if (detail::running_video->write(linear, v)) {
+    return;
+  }
+  detail::store8_through_bus(a.segment, a.offset, v);
 }
 
 // Little-endian multi-byte access; each byte's offset wraps inside the segment.

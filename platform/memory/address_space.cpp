@@ -29,11 +29,6 @@ MemoryMappedDevice::~MemoryMappedDevice() {
   if (bus_) bus_->attach_device(nullptr);
 }
 
-void MemoryMappedDevice::declare_fast_path(const PlanarFastPath& fast_path) {
-  fast_path_ = fast_path;
-  if (bus_) bus_->device_fast_path_changed();
-}
-
 AddressSpace::AddressSpace() = default;
 
 AddressSpace::~AddressSpace() {
@@ -46,18 +41,15 @@ void AddressSpace::attach_device(MemoryMappedDevice* device) {
   if (device && device->bus_ && device->bus_ != this) device->bus_->attach_device(nullptr);
   device_ = device;
   if (device_) device_->bus_ = this;
-  device_fast_path_changed();
+  fast_ = device_ ? &device_->fast_path_ : &kNoFastPath;
+  if (running_) detail::running_video = fast_;
 }
 
 void AddressSpace::set_running(bool running) {
   if (!running && !running_) return;  // some other address space may be the running one
   running_ = running;
-  detail::running_fast_path = running ? fast_ : PlanarFastPath{};
-}
-
-void AddressSpace::device_fast_path_changed() {
-  fast_ = device_ ? device_->fast_path() : PlanarFastPath{};
-  if (running_) detail::running_fast_path = fast_;
+  detail::running_ram = running ? ram_.data() : nullptr;
+  detail::running_video = running ? fast_ : &kNoFastPath;
 }
 
 void AddressSpace::clear() { ram_.fill(0); }

@@ -15,46 +15,95 @@
 namespace pc {
 
 // What a planar device (the VGA) lets the bus do on its own memory without a
-// call, in A0000-AFFFF (the window of the 256-colour modes): in the states where a CPU write is the byte repeated into
-// the planes under a plane mask, and a CPU read loads the latches and returns
-// one plane, the bus does exactly that. The device rewrites it in every
-// register write that changes any of it; null cells send those accesses to the
-// device's full datapath.
+// call, in A0000-AFFFF (the window of the 256-colour modes), in the states
+// where the VGA's datapath is a few operations on one 32-bit cell: the device
+// keeps it up to date in the register write that changes any of it, and the
+// bus and the running machine read it where it lies. A kind of Device sends
+// that kind of access to the device's full datapath.
 struct PlanarFastPath {
   static constexpr uint32_t kBase = 0xA0000;
   static constexpr uint32_t kSize = 0x10000;
 
-  // One 32-bit cell per plane offset, plane p in byte p; the plane offset of
-  // linear address A is its low 16 bits. Null: that kind of access takes the
-  // device's full path.
-  uint32_t* all_planes_write = nullptr;  // writes reach all four planes
-  uint32_t* masked_write = nullptr;      // writes reach the planes in write_planes
-  uint32_t* plain_read = nullptr;        // reads return the plane read_shift / 8
-  uint32_t write_planes = 0;             // 0xFF in byte p when plane p takes the write
-  uint32_t read_shift = 0;
-  uint32_t* latches = nullptr;           // the four latches, one plane a byte
+  enum class Write : uint8_t {
+    Device,
+    AllPlanes,  // the byte itself into all four planes
+    Planes,     // the byte itself into the planes of write_planes
+    Latches,    // write mode 1: the latches into the planes of write_planes
+    BitMask,    // write mode 0, only the bit mask set: its bits from the byte, the rest from the latches
+    Combine,    // write mode 0 through rotate, set/reset, the logical function and the bit mask
+  };
+  enum class Read : uint8_t {
+    Device,
+    Plane,    // read mode 0: the plane read_shift / 8
+    Compare,  // read mode 1: the colour compare
+  };
 
-  static uint32_t& cell(uint32_t* cells, uint32_t linear) { return cells[static_cast<uint16_t>(linear)]; }
+  // One 32-bit cell per plane offset, plane p in byte p; the plane offset of
+  // linear address A is its low 16 bits.
+  uint32_t* cells = nullptr;
+  uint32_t* latches = nullptr;  // the four latches, one plane a byte
+  Write write_kind = Write::Device;
+  Read read_kind = Read::Device;
+  uint8_t rotate = 0;           // Combine: the CPU byte rotated right by this
+  uint8_t read_shift = 0;
+  uint32_t write_planes = 0;    // 0xFF in byte p when plane p takes the write
+  // Combine, each spread over the four planes: planes whose data is the CPU
+  // byte (the rest take set/reset), the set/reset data of the others, the
+  // logical function as three masks, and the bit mask.
+  uint32_t cpu_planes = 0xFFFFFFFFu;
+  uint32_t set_reset = 0;
+  uint32_t function_keep = 0xFFFFFFFFu;  // 0 for AND
+  uint32_t function_or = 0;              // all ones for OR
+  uint32_t function_xor = 0;             // all ones for XOR
+  uint32_t bit_mask = 0xFFFFFFFFu;
+  // Compare: the colour and the planes that take part.
+  uint32_t compare_value = 0;
+  uint32_t compare_planes = 0xFFFFFFFFu;
+
+  // What a write of value stores in each plane, given the latches (Combine).
+  uint32_t combined(uint8_t value, uint32_t l) const {
+    const auto r = static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
+    uint32_t data = (r * 0x01010101u & cpu_planes) | set_reset;
+    data = ((data & (l | function_keep)) | (l & function_or)) ^ (l & function_xor);
+    return (data & bit_mask) | (l & ~bit_mask);
+  }
 
   bool write(uint32_t linear, uint8_t value) const {
     if (linear - kBase >= kSize) return false;
-    if (all_planes_write) [[likely]] {
-      cell(all_planes_write, linear) = value * 0x01010101u;
+    uint32_t& c = cells[static_cast<uint16_t>(linear)];
+    if (write_kind == Write::AllPlanes) [[likely]] {
+      c = value * 0x01010101u;
       return true;
     }
-    if (!masked_write) return false;
-    uint32_t& c = cell(masked_write, linear);
-    c = (c & ~write_planes) | (value * 0x01010101u & write_planes);
+    // The engine's other states in the order it uses them most.
+    uint32_t data;
+    if (write_kind == Write::Latches) data = *latches;
+    else if (write_kind == Write::Planes) data = value * 0x01010101u;
+    else if (write_kind == Write::BitMask) data = (value * 0x01010101u & bit_mask) | (*latches & ~bit_mask);
+    else if (write_kind == Write::Combine) data = combined(value, *latches);
+    else return false;
+    c = (c & ~write_planes) | (data & write_planes);
     return true;
   }
   bool read(uint32_t linear, uint8_t& value) const {
-    if (linear - kBase >= kSize || !plain_read) return false;
-    const uint32_t c = cell(plain_read, linear);
+    if (linear - kBase >= kSize || read_kind == Read::Device) return false;
+    const uint32_t c = cells[static_cast<uint16_t>(linear)];
     *latches = c;
-    value = static_cast<uint8_t>(c >> read_shift);
+    if (read_kind == Read::Plane) [[likely]] {
+      value = static_cast<uint8_t>(c >> read_shift);
+    } else {
+      uint32_t differs = (c ^ compare_value) & compare_planes;
+      differs |= differs >> 16;
+      differs |= differs >> 8;
+      value = static_cast<uint8_t>(~differs);
+    }
     return true;
   }
 };
+
+// The fast path of a bus with no planar device: every access to the device
+// area takes the full path.
+inline constexpr PlanarFastPath kNoFastPath{};
 
 class AddressSpace;
 
@@ -99,8 +148,9 @@ class MemoryMappedDevice {
     window_base_ = base;
     window_size_ = size;
   }
-  // Publishes a new fast path to the address space the device is attached to.
-  void declare_fast_path(const PlanarFastPath& fast_path);
+  // The device's fast path, which the bus reads in place: a register write
+  // changes the fields it affects here, and every bus sees it at once.
+  PlanarFastPath& fast_path_to_update() { return fast_path_; }
 
  private:
   friend class AddressSpace;
@@ -124,24 +174,25 @@ class AddressSpace {
 
   // One device at a time; null detaches it.
   void attach_device(MemoryMappedDevice* device);
-  // The running machine's address space also keeps its device's fast path in
-  // detail::running_fast_path, for the program's loads and stores.
+  // The running machine's address space also shows its RAM and its device's
+  // fast path through detail::running_ram and detail::running_video, for the
+  // program's loads and stores.
   void set_running(bool running);
-  const PlanarFastPath& fast_path() const { return fast_; }
+  const PlanarFastPath& fast_path() const { return *fast_; }
 
   // Inline, since every load and store of the program comes through here.
   uint8_t read8(uint32_t linear) {
     linear &= kSize - 1;
     if (is_device(linear)) {
       uint8_t value;
-      return fast_.read(linear, value) ? value : read_device(linear);
+      return fast_->read(linear, value) ? value : read_device(linear);
     }
     return ram_[linear];
   }
   void write8(uint32_t linear, uint8_t value) {
     linear &= kSize - 1;
     if (is_device(linear)) {
-      if (!fast_.write(linear, value)) write_device(linear, value);
+      if (!fast_->write(linear, value)) write_device(linear, value);
       return;
     }
     if (linear >= kRomBase) return;
@@ -178,10 +229,7 @@ class AddressSpace {
   static bool is_device(uint32_t linear) { return linear - kDeviceBase < kDeviceEnd - kDeviceBase; }
   uint8_t read_device(uint32_t linear);
   void write_device(uint32_t linear, uint8_t value);
-  friend class MemoryMappedDevice;
-  void device_fast_path_changed();
-
-  PlanarFastPath fast_{};  // the attached device's, copied
+  const PlanarFastPath* fast_ = &kNoFastPath;  // the attached device's
   MemoryMappedDevice* device_ = nullptr;
   bool running_ = false;
   std::array<uint8_t, kSize> ram_{};
@@ -197,8 +245,11 @@ namespace detail {
 // The running machine's address space; null while no machine runs. Kept by
 // the machine (machine(), reboot()).
 inline AddressSpace* running_memory = nullptr;
-// Its device's fast path; empty while no machine runs.
-inline PlanarFastPath running_fast_path{};
+// Its RAM, for the program's loads and stores below A0000 (conventional
+// memory, all plain RAM); null while no machine runs.
+inline uint8_t* running_ram = nullptr;
+// Its device's fast path; kNoFastPath while no machine runs.
+inline const PlanarFastPath* running_video = &kNoFastPath;
 }  // namespace detail
 
 }  // namespace pc

@@ -64,6 +64,15 @@ class GraphicsController {
   bool plain_write() const { return fast_write_; }
   uint8_t write_mode() const { return write_mode_; }
   bool compare_read() const { return (regs_.mode & 0x08) != 0; }
+  // The datapath's derived state, each spread over the four planes where it is
+  // per plane, for the bus's fast path.
+  uint8_t rotate() const { return rotate_; }
+  uint8_t function() const { return function_; }  // 0 replace, 1 AND, 2 OR, 3 XOR
+  uint32_t set_reset_planes() const { return set_reset_; }
+  uint32_t enable_set_reset_planes() const { return enable_set_reset_; }
+  uint32_t bit_mask_planes() const { return bit_mask_; }
+  uint32_t compare_value_planes() const { return compare_value_; }
+  uint32_t compare_planes() const { return compare_planes_; }
 
   // One CPU read at plane offset `offset`: loads the latches, then returns the
   // byte of `plane` (read mode 0) or the colour-compare result (read mode 1).

@@ -29,7 +29,7 @@ inline uint16_t chain4_offset(uint32_t offset) {
 }  // namespace
 
 struct Vga::State {
-  State(Vga& v, VgaHost& h) : device(v), host(h) {}
+  State(Vga& v, VgaHost& h) : device(v), host(h), fast(v.fast_path_to_update()) {}
 
   Vga& device;
   VgaHost& host;
@@ -40,6 +40,7 @@ struct Vga::State {
   Dac dac;
   VideoMemory memory;
   DisplayTiming timing;
+  PlanarFastPath& fast;  // the bus's, kept in step with the registers below
 
   // Misc output (write 3C2, read 3CC): bit 0 colour addressing (CRTC and
   // status at 3Dx, else 3Bx), bit 1 RAM enable, bits 2-3 clock select,
@@ -67,6 +68,106 @@ struct Vga::State {
   }
 
   bool colour_addressing() const { return (misc_output & vga::kColourAddressing) != 0; }
+
+  // ---- The bus's fast path ----
+  // Each register write changes the fields it affects and nothing else. The
+  // fast path covers A0000-AFFFF, plane offsets 0-FFFF in both windows that
+  // start at A0000; the other windows take the full path.
+
+  bool fast_window() const { return graphics.window_base() == PlanarFastPath::kBase; }
+
+  // Write mode 0 with no rotate, no set/reset and the replace function.
+  bool only_bit_mask() const {
+    return graphics.rotate() == 0 && graphics.function() == 0 && graphics.enable_set_reset_planes() == 0;
+  }
+
+  void update_write_kind() {
+    using Write = PlanarFastPath::Write;
+    Write kind = Write::Device;
+    if (fast_window() && planar_writes()) {
+      switch (graphics.write_mode()) {
+        case 0:
+          if (graphics.plain_write()) kind = fast.write_planes == 0xFFFFFFFFu ? Write::AllPlanes : Write::Planes;
+          else if (only_bit_mask()) kind = Write::BitMask;
+          else kind = Write::Combine;
+          break;
+        case 1: kind = Write::Latches; break;
+        default: break;  // write modes 2 and 3: the full datapath
+      }
+    }
+    fast.write_kind = kind;
+  }
+
+  void update_read_kind() {
+    using Read = PlanarFastPath::Read;
+    if (!fast_window() || !planar_reads()) fast.read_kind = Read::Device;
+    else fast.read_kind = graphics.compare_read() ? Read::Compare : Read::Plane;
+  }
+
+  void sequencer_written(uint8_t index) {
+    switch (index) {
+      case vga::kSeqClockingMode: retime(); break;
+      case vga::kSeqMapMask:
+        fast.write_planes = sequencer.plane_write_mask();
+        update_write_kind();
+        break;
+      case vga::kSeqMemoryMode:
+        update_write_kind();
+        update_read_kind();
+        break;
+      default: break;
+    }
+  }
+
+  void graphics_written(uint8_t index) {
+    switch (index) {
+      case vga::kGcSetReset:
+      case vga::kGcEnableSetReset:
+        fast.cpu_planes = ~graphics.enable_set_reset_planes();
+        fast.set_reset = graphics.set_reset_planes() & graphics.enable_set_reset_planes();
+        update_write_kind();
+        break;
+      case vga::kGcColorCompare:
+      case vga::kGcColorDontCare:
+        fast.compare_value = graphics.compare_value_planes();
+        fast.compare_planes = graphics.compare_planes();
+        break;
+      case vga::kGcDataRotate: {
+        const uint8_t function = graphics.function();
+        fast.rotate = graphics.rotate();
+        fast.function_keep = function == 1 ? 0 : 0xFFFFFFFFu;
+        fast.function_or = function == 2 ? 0xFFFFFFFFu : 0;
+        fast.function_xor = function == 3 ? 0xFFFFFFFFu : 0;
+        update_write_kind();
+        break;
+      }
+      case vga::kGcReadMapSelect: fast.read_shift = static_cast<uint8_t>(8 * graphics.read_map()); break;
+      case vga::kGcMode:
+        update_write_kind();
+        update_read_kind();
+        break;
+      case vga::kGcMisc:
+        device.declare_window(graphics.window_base(), graphics.window_size());
+        update_write_kind();
+        update_read_kind();
+        break;
+      case vga::kGcBitMask:
+        fast.bit_mask = graphics.bit_mask_planes();
+        update_write_kind();
+        break;
+      default: break;
+    }
+  }
+
+  // Every field from the registers as they stand.
+  void rebuild_fast_path() {
+    fast.cells = memory.planes.data();
+    fast.latches = &memory.latches;
+    fast.write_planes = sequencer.plane_write_mask();
+    for (uint8_t index = 0; index < GraphicsController::kRegisterCount; ++index) graphics_written(index);
+    update_write_kind();
+    update_read_kind();
+  }
 
   RasterTiming raster() const {
     const CrtcLayout& l = crtc.layout();
@@ -121,63 +222,119 @@ struct Vga::State {
     return status;
   }
 
-  uint8_t in(uint16_t port) {
-    switch (port) {
-      case vga::kAttributeController: return attribute.read_index();
-      case vga::kAttributeDataRead: return attribute.read_data();
-      case vga::kInputStatus0: return 0x00;  // Input Status 0: no retrace interrupt pending
-      case vga::kSequencerIndex: return sequencer.read_index();
-      case vga::kSequencerData: return sequencer.read_data();
-      case vga::kDacPelMask: return dac.read_pel_mask();
-      case vga::kDacReadIndex: return dac.read_state();
-      case vga::kDacWriteIndex: return dac.read_write_index();
-      case vga::kDacData: return dac.read_data();
-      case vga::kFeatureControlRead: return feature_control;
-      case vga::kMiscOutputRead: return misc_output;
-      case vga::kGraphicsIndex: return graphics.read_index();
-      case vga::kGraphicsData: return graphics.read_data();
-      default: break;
-    }
-    // The CRT controller and Input Status 1 answer at 3Dx or 3Bx, as the misc
-    // output selects.
-    const uint16_t base = colour_addressing() ? vga::kColourPortBase : vga::kMonoPortBase;
-    if (port == base + 4) return crtc.read_index();
-    if (port == base + 5) return crtc.read_data();
-    if (port == base + 0xA) return read_input_status_1();
-    return 0xFF;
+  // ---- The port handlers ----
+  uint8_t in_3c0() { return attribute.read_index(); }
+  void out_3c0(uint8_t value) { attribute.write(value); }
+  uint8_t in_3c1() { return attribute.read_data(); }
+  uint8_t in_3c2() { return 0x00; }  // Input Status 0: no retrace interrupt pending
+  void out_3c2(uint8_t value) {
+    misc_output = value;
+    retime();
   }
-
-  void out(uint16_t port, uint8_t value) {
-    switch (port) {
-      case vga::kAttributeController: attribute.write(value); return;
-      case vga::kMiscOutputWrite: misc_output = value; retime(); return;
-      case vga::kSequencerIndex: sequencer.write_index(value); return;
-      case vga::kSequencerData:
-        sequencer.write_data(value);
-        if (sequencer.read_index() == vga::kSeqClockingMode) retime();
-        device.datapath_changed();
-        return;
-      case vga::kDacPelMask: dac.write_pel_mask(value); return;
-      case vga::kDacReadIndex: dac.write_read_index(value); return;
-      case vga::kDacWriteIndex: dac.write_write_index(value); return;
-      case vga::kDacData: dac.write_data(value); return;
-      case vga::kGraphicsIndex: graphics.write_index(value); return;
-      case vga::kGraphicsData:
-        graphics.write_data(value);
-        device.datapath_changed();
-        return;
-      default: break;
-    }
-    const uint16_t base = colour_addressing() ? vga::kColourPortBase : vga::kMonoPortBase;
-    if (port == base + 4) crtc.write_index(value);
-    else if (port == base + 5) write_crtc(value);
-    else if (port == base + 0xA) feature_control = value;
+  uint8_t in_3c4() { return sequencer.read_index(); }
+  void out_3c4(uint8_t value) { sequencer.write_index(value); }
+  uint8_t in_3c5() { return sequencer.read_data(); }
+  void out_3c5(uint8_t value) {
+    sequencer.write_data(value);
+    sequencer_written(sequencer.read_index());
+  }
+  uint8_t in_3c6() { return dac.read_pel_mask(); }
+  void out_3c6(uint8_t value) { dac.write_pel_mask(value); }
+  uint8_t in_3c7() { return dac.read_state(); }
+  void out_3c7(uint8_t value) { dac.write_read_index(value); }
+  uint8_t in_3c8() { return dac.read_write_index(); }
+  void out_3c8(uint8_t value) { dac.write_write_index(value); }
+  uint8_t in_3c9() { return dac.read_data(); }
+  void out_3c9(uint8_t value) { dac.write_data(value); }
+  uint8_t in_3ca() { return feature_control; }
+  uint8_t in_3cc() { return misc_output; }
+  uint8_t in_3ce() { return graphics.read_index(); }
+  void out_3ce(uint8_t value) { graphics.write_index(value); }
+  uint8_t in_3cf() { return graphics.read_data(); }
+  void out_3cf(uint8_t value) {
+    graphics.write_data(value);
+    graphics_written(graphics.read_index());
+  }
+  // The CRT controller, Input Status 1 and Feature Control answer at 3Dx or
+  // at 3Bx, as the misc output selects; the other three float.
+  uint8_t in_3d4() { return colour_addressing() ? crtc.read_index() : 0xFF; }
+  void out_3d4(uint8_t value) {
+    if (colour_addressing()) crtc.write_index(value);
+  }
+  uint8_t in_3d5() { return colour_addressing() ? crtc.read_data() : 0xFF; }
+  void out_3d5(uint8_t value) {
+    if (colour_addressing()) write_crtc(value);
+  }
+  uint8_t in_3da() { return colour_addressing() ? read_input_status_1() : 0xFF; }
+  void out_3da(uint8_t value) {
+    if (colour_addressing()) feature_control = value;
+  }
+  uint8_t in_3b4() { return colour_addressing() ? 0xFF : crtc.read_index(); }
+  void out_3b4(uint8_t value) {
+    if (!colour_addressing()) crtc.write_index(value);
+  }
+  uint8_t in_3b5() { return colour_addressing() ? 0xFF : crtc.read_data(); }
+  void out_3b5(uint8_t value) {
+    if (!colour_addressing()) write_crtc(value);
+  }
+  uint8_t in_3ba() { return colour_addressing() ? 0xFF : read_input_status_1(); }
+  void out_3ba(uint8_t value) {
+    if (!colour_addressing()) feature_control = value;
   }
 };
 
+namespace {
+
+using State = Vga::State;
+
+// The bus's plain-function handlers, one instance per port handler above.
+template <uint8_t (State::*Handler)()>
+uint8_t in_port(void* state, uint16_t) {
+  return (static_cast<State*>(state)->*Handler)();
+}
+template <void (State::*Handler)(uint8_t)>
+void out_port(void* state, uint16_t, uint8_t value) {
+  (static_cast<State*>(state)->*Handler)(value);
+}
+
+struct PortHandlers {
+  uint16_t port;
+  PortBus::InHandler in;
+  PortBus::OutHandler out;
+};
+
+// Every port the VGA claims; a null handler is a direction nothing answers.
+constexpr PortHandlers kPorts[] = {
+    {0x3C0, in_port<&State::in_3c0>, out_port<&State::out_3c0>},
+    {0x3C1, in_port<&State::in_3c1>, nullptr},
+    {0x3C2, in_port<&State::in_3c2>, out_port<&State::out_3c2>},
+    {0x3C3, nullptr, nullptr},
+    {0x3C4, in_port<&State::in_3c4>, out_port<&State::out_3c4>},
+    {0x3C5, in_port<&State::in_3c5>, out_port<&State::out_3c5>},
+    {0x3C6, in_port<&State::in_3c6>, out_port<&State::out_3c6>},
+    {0x3C7, in_port<&State::in_3c7>, out_port<&State::out_3c7>},
+    {0x3C8, in_port<&State::in_3c8>, out_port<&State::out_3c8>},
+    {0x3C9, in_port<&State::in_3c9>, out_port<&State::out_3c9>},
+    {0x3CA, in_port<&State::in_3ca>, nullptr},
+    {0x3CB, nullptr, nullptr},
+    {0x3CC, in_port<&State::in_3cc>, nullptr},
+    {0x3CD, nullptr, nullptr},
+    {0x3CE, in_port<&State::in_3ce>, out_port<&State::out_3ce>},
+    {0x3CF, in_port<&State::in_3cf>, out_port<&State::out_3cf>},
+    {0x3B4, in_port<&State::in_3b4>, out_port<&State::out_3b4>},
+    {0x3B5, in_port<&State::in_3b5>, out_port<&State::out_3b5>},
+    {0x3BA, in_port<&State::in_3ba>, out_port<&State::out_3ba>},
+    {0x3D4, in_port<&State::in_3d4>, out_port<&State::out_3d4>},
+    {0x3D5, in_port<&State::in_3d5>, out_port<&State::out_3d5>},
+    {0x3DA, in_port<&State::in_3da>, out_port<&State::out_3da>},
+};
+
+}  // namespace
+
 Vga::Vga(VgaHost& host) : state_(std::make_unique<State>(*this, host)) {
   State& s = *state_;
-  datapath_changed();
+  declare_window(s.graphics.window_base(), s.graphics.window_size());
+  s.rebuild_fast_path();
   s.timing.configure(s.raster(), host.now());
   s.retraces_seen = s.timing.retraces_begun(host.now());
   s.last_sync = host.now();
@@ -186,13 +343,7 @@ Vga::Vga(VgaHost& host) : state_(std::make_unique<State>(*this, host)) {
 Vga::~Vga() = default;
 
 void Vga::attach(PortBus& bus) {
-  State* s = state_.get();
-  auto reader = [s](uint16_t port) { return s->in(port); };
-  auto writer = [s](uint16_t port, uint8_t value) { s->out(port, value); };
-  for (uint16_t port = vga::kAttributeController; port <= vga::kGraphicsData; ++port) bus.claim(port, reader, writer);
-  for (uint16_t port : {vga::kMonoCrtcIndex, vga::kMonoCrtcData, vga::kMonoInputStatus1, vga::kCrtcIndex,
-                        vga::kCrtcData, vga::kInputStatus1})
-    bus.claim(port, reader, writer);
+  for (const PortHandlers& p : kPorts) bus.claim(p.port, state_.get(), p.in, p.out);
 }
 
 bool Vga::maps(uint32_t linear) const {
@@ -293,8 +444,7 @@ void Vga::load_misc_output(uint8_t value) {
 void Vga::load_sequencer(uint8_t index, uint8_t value) {
   State& s = *state_;
   s.sequencer.write_register(index, value);
-  if (index == 1) s.retime();
-  datapath_changed();
+  s.sequencer_written(index);
 }
 
 void Vga::load_crtc(uint8_t index, uint8_t value) {
@@ -306,7 +456,7 @@ void Vga::load_crtc(uint8_t index, uint8_t value) {
 
 void Vga::load_graphics(uint8_t index, uint8_t value) {
   state_->graphics.write_register(index, value);
-  datapath_changed();
+  state_->graphics_written(index);
 }
 
 void Vga::load_attribute(uint8_t index, uint8_t value) { state_->attribute.load_register(index, value); }
@@ -330,30 +480,6 @@ const GraphicsRegisters& Vga::graphics_registers() const { return state_->graphi
 const CrtcRegisters& Vga::crtc_registers() const { return state_->crtc.registers(); }
 const AttributeRegisters& Vga::attribute_registers() const { return state_->attribute.registers(); }
 uint8_t Vga::misc_output() const { return state_->misc_output; }
-
-void Vga::datapath_changed() {
-  State& s = *state_;
-  const uint32_t base = s.graphics.window_base();
-  const uint32_t size = s.graphics.window_size();
-  declare_window(base, size);
-  // The bus's fast path covers A0000-AFFFF, plane offsets 0-FFFF in both
-  // windows that start at A0000; the other windows take the full path.
-  PlanarFastPath fast;
-  if (base == PlanarFastPath::kBase) {
-    uint32_t* const cells = s.memory.planes.data();
-    if (s.planar_writes() && s.graphics.plain_write()) {
-      fast.masked_write = cells;
-      fast.write_planes = s.sequencer.plane_write_mask();
-      if (fast.write_planes == 0xFFFFFFFFu) fast.all_planes_write = cells;
-    }
-    if (s.planar_reads() && !s.graphics.compare_read()) {
-      fast.plain_read = cells;
-      fast.read_shift = 8u * s.graphics.read_map();
-    }
-    fast.latches = &s.memory.latches;
-  }
-  declare_fast_path(fast);
-}
 
 uint8_t Vga::input_status(PcTime t) { return state_->timing.input_status(t); }
 

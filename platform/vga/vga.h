@@ -89,12 +89,9 @@ class Vga : public MemoryMappedDevice {
   // start of vertical retrace.
   uint16_t displayed_start_address();
 
- private:
-  // A register behind the CPU's datapath changed: the window and the bus's
-  // fast path follow it.
-  void datapath_changed();
-
   struct State;
+
+ private:
   std::unique_ptr<State> state_;
 };
 
