@@ -51,7 +51,8 @@ void execute(const vgascript::Op& op, std::vector<uint8_t>& reads) {
 bool write_file(const std::filesystem::path& path, const uint8_t* data, size_t size, std::string* error) {
   std::string why;
   const bool saved = util::save_file(
-      path.string(), [data, size](std::FILE* out) { return std::fwrite(data, 1, size, out) == size; }, &why);
+      path.string(), [data, size](std::FILE* out) { return size == 0 || std::fwrite(data, 1, size, out) == size; },
+      &why);
   if (!saved && error) *error = "cannot write " + path.string() + ": " + why;
   return saved;
 }
