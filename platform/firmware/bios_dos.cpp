@@ -1,4 +1,7 @@
 // The DOS services of interrupt 21h that a program of this kind calls.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -92,8 +95,10 @@ void Bios::write_handle(Regs& regs) {
 }
 
 void Bios::delete_file(Regs& regs) {
-  // The name is handed to the host's unlink as it stands: no shell, no
-  // wildcards, nothing read beyond the terminator or the length limit.
+  // The name goes to the host's unlink with DOS's backslashes as '/': no
+  // shell, no wildcards, nothing read beyond the terminator or the length
+  // limit. As on DOS, only a file is deleted: a directory, device or FIFO is
+  // refused, as DOS refuses a directory.
   std::string name;
   if (!read_far_string(memory_, FarAddr{regs.ds, regs.dx}, kMaxPath, name)) {
     fail(regs, kPathNotFound);
@@ -101,6 +106,12 @@ void Bios::delete_file(Regs& regs) {
   }
   if (name.empty()) {
     fail(regs, kFileNotFound);
+    return;
+  }
+  std::replace(name.begin(), name.end(), '\\', '/');
+  struct stat info;
+  if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    fail(regs, kAccessDenied);
     return;
   }
   if (::unlink(name.c_str()) == 0) return;

@@ -1,6 +1,7 @@
 // DOS and BIOS services: delete file, text output, the far heap's guard,
 // video mode and refresh control, and frames shown by the machine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +89,21 @@ TEST_F(Services, DeleteFileIsRelativeToTheCurrentDirectoryAndNeverAShell) {
   EXPECT_TRUE(fs::exists("keep.txt"));
   EXPECT_FALSE(delete_file(far_string("victim.txt")).carry);
   EXPECT_FALSE(fs::exists("victim.txt"));
+  fs::current_path(old);
+}
+
+TEST_F(Services, DeleteFileTakesDosNamesAndDeletesOnlyFiles) {
+  fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  fs::create_directory("DATA");
+  std::ofstream("DATA/ACAD.MAP") << "x";
+  EXPECT_FALSE(delete_file(far_string("DATA\\ACAD.MAP")).carry);
+  EXPECT_FALSE(fs::exists("DATA/ACAD.MAP"));
+  ASSERT_EQ(mkfifo("DATA/PIPE", 0600), 0);
+  Regs r = delete_file(far_string("DATA\\PIPE"));
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.ax, 5);  // access denied, as for a directory
+  EXPECT_TRUE(fs::exists("DATA/PIPE"));
   fs::current_path(old);
 }
 
