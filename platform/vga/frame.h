@@ -12,7 +12,7 @@ struct Frame {
   std::array<uint8_t, kWidth * kHeight * 3> rgb{};
 
   const uint8_t* pixel(int x, int y) const { return &rgb[(y * kWidth + x) * 3]; }
-  // 64-bit FNV-1a over the RGB bytes, the hash of the frame logs.
+  // A 64-bit hash of the RGB bytes, a word at a time: the hash of the frame logs.
   uint64_t hash() const;
 };
 

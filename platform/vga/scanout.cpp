@@ -48,7 +48,7 @@ bool scan_out_256(const ScanOutSource& source, Frame& out) {
   if (!attribute.graphics() || !attribute.eight_bit_colour()) return false;
 
   // Each colour as four bytes (red, green, blue, unused) in memory order, so
-  // a pixel is one 4-byte store that the next pixel's store overlaps.
+  // that four pixels are put together in two words.
   std::array<Rgb, 256> lut;
   std::array<uint32_t, 256> lut4;
   for (int i = 0; i < 256; ++i) {
@@ -89,10 +89,11 @@ bool scan_out_256(const ScanOutSource& source, Frame& out) {
     const uint32_t shown_line =
         lines >= static_cast<uint32_t>(Frame::kHeight) ? uint32_t(next_row) * lines / Frame::kHeight : uint32_t(next_row);
     if (shown_line == line) {
+      const uint8_t* row;
       if (linear && little_endian && ma_row + characters <= VideoMemory::kPlaneSize) {
         // Byte mode: the row is consecutive cells, plane 0 first in each, which
         // is the order of the pixels.
-        std::memcpy(pixels.data(), &planes[ma_row], 4 * size_t(characters));
+        row = reinterpret_cast<const uint8_t*>(&planes[ma_row]) + pan;
       } else {
         for (int c = 0; c < characters; ++c) {
           const uint32_t ma = (ma_row + (uint32_t(c) >> clock_shift)) & 0xFFFFu;
@@ -102,18 +103,25 @@ bool scan_out_256(const ScanOutSource& source, Frame& out) {
           pixels[4 * c + 2] = static_cast<uint8_t>(cell >> 16);
           pixels[4 * c + 3] = static_cast<uint8_t>(cell >> 24);
         }
+        row = pixels.data() + pan;
       }
       uint8_t* rgb = &out.rgb[size_t(next_row) * Frame::kWidth * 3];
-      const uint8_t* row = pixels.data() + pan;
-      // The last pixel of the row is stored as three bytes, so no store
-      // reaches past the frame.
-      for (int x = 0; x + 1 < visible_width; ++x, rgb += 3) std::memcpy(rgb, &lut4[row[x]], 4);
-      if (visible_width > 0) {
-        const Rgb c = lut[row[visible_width - 1]];
+      int x = 0;
+      if constexpr (little_endian) {
+        // Four pixels, 12 bytes, as one 8-byte and one 4-byte store.
+        for (; x + 4 <= visible_width; x += 4, rgb += 12) {
+          const uint64_t c0 = lut4[row[x]], c1 = lut4[row[x + 1]], c2 = lut4[row[x + 2]], c3 = lut4[row[x + 3]];
+          const uint64_t first = c0 | (c1 << 24) | (c2 << 48);
+          const auto second = static_cast<uint32_t>((c2 >> 16) | (c3 << 8));
+          std::memcpy(rgb, &first, 8);
+          std::memcpy(rgb + 8, &second, 4);
+        }
+      }
+      for (; x < visible_width; ++x, rgb += 3) {
+        const Rgb c = lut[row[x]];
         rgb[0] = c.r;
         rgb[1] = c.g;
         rgb[2] = c.b;
-        rgb += 3;
       }
       for (int x = visible_width; x < Frame::kWidth; ++x) {
         rgb[0] = border.r;

@@ -19,6 +19,25 @@ void DisplayTiming::configure(const RasterTiming& timing, PcTime epoch) {
   frame_dots_ = line_dots_ * timing_.lines_per_frame;
   display_dots_ = uint64_t{std::min(timing_.characters_displayed, timing_.characters_per_line)} *
                   timing_.dots_per_character;
+
+  // The status can change only where a line starts and where its display
+  // ends; only the dots where it does are kept.
+  changes_.clear();
+  const Scaled line = scaled(line_dots_);
+  const Scaled display = scaled(display_dots_);
+  Scaled line_at{};
+  for (uint64_t l = 0; l < timing_.lines_per_frame; ++l, line_at = plus(line_at, line)) {
+    const uint64_t first = l * line_dots_;
+    const auto add = [&](uint64_t dot, Scaled at) {
+      const uint8_t status = status_at_dot(dot);
+      if (changes_.empty() || changes_.back().status != status) changes_.push_back(Change{dot, at, status});
+    };
+    add(first, line_at);
+    if (display_dots_ > 0 && display_dots_ < line_dots_) add(first + display_dots_, plus(line_at, display));
+  }
+  frame_scaled_ = scaled(frame_dots_);
+  retrace_scaled_ = scaled(uint64_t{timing_.retrace_start} * line_dots_);
+  enter_frame(0);
 }
 
 uint64_t DisplayTiming::dot_at(PcTime t) const {
@@ -41,38 +60,99 @@ uint8_t DisplayTiming::status_at_dot(uint64_t dot) const {
   return status;
 }
 
-// The next dot after `dot` at which the status may change: the end of the
-// displayed part of the line or the start of the next line.
-uint64_t DisplayTiming::next_boundary(uint64_t dot) const {
-  const uint64_t start = dot - (dot % frame_dots_) % line_dots_;
-  if (dot - start < display_dots_) return start + display_dots_;
-  return start + line_dots_;
+DisplayTiming::Scaled DisplayTiming::scaled(uint64_t dot) const {
+  const u128 product = u128{dot} * kSecond;
+  return Scaled{static_cast<uint64_t>(product / timing_.dot_clock_hz),
+                static_cast<uint64_t>(product % timing_.dot_clock_hz)};
 }
 
-PcTime DisplayTiming::next_input_status_change(PcTime t) const {
-  const uint64_t first = dot_at(t);
-  const uint8_t now = status_at_dot(first);
-  uint64_t dot = first;
-  const uint64_t limit = first + frame_dots_;
-  while (true) {
-    dot = next_boundary(dot);
-    if (dot > limit) return time_of_dot(limit);
-    if (status_at_dot(dot) != now) return time_of_dot(dot);
+DisplayTiming::Scaled DisplayTiming::plus(Scaled a, Scaled b) const {
+  Scaled sum{a.whole + b.whole, a.rest + b.rest};
+  if (sum.rest >= timing_.dot_clock_hz) {
+    sum.rest -= timing_.dot_clock_hz;
+    ++sum.whole;
   }
+  return sum;
+}
+
+// ceil((frame + in_frame) * 1e9 / hz): both remainders are below hz, so the
+// rounding adds 0, 1 or 2 periods.
+PcTime DisplayTiming::time_in_frame(const Scaled& in_frame) const {
+  const uint64_t rest = frame_at_.rest + in_frame.rest;
+  const uint64_t round_up = rest == 0 ? 0 : (rest <= timing_.dot_clock_hz ? 1 : 2);
+  return epoch_ + frame_at_.whole + in_frame.whole + round_up;
+}
+
+void DisplayTiming::enter_frame(uint64_t frame) const {
+  const u128 product = u128{frame} * frame_dots_ * kSecond;
+  set_frame(frame, Scaled{static_cast<uint64_t>(product / timing_.dot_clock_hz),
+                          static_cast<uint64_t>(product % timing_.dot_clock_hz)});
+}
+
+void DisplayTiming::set_frame(uint64_t frame, Scaled at) const {
+  frame_ = frame;
+  frame_at_ = at;
+  frame_start_ = time_in_frame(Scaled{});
+  next_frame_start_ = time_in_frame(frame_scaled_);
+  change_ = 0;
+}
+
+void DisplayTiming::locate_frame(PcTime t) const {
+  if (t >= frame_start_ && t < next_frame_start_) return;
+  if (t >= next_frame_start_) set_frame(frame_ + 1, plus(frame_at_, frame_scaled_));
+  if (t < frame_start_ || t >= next_frame_start_) enter_frame(dot_at(t) / frame_dots_);
+}
+
+size_t DisplayTiming::locate(PcTime t) const {
+  locate_frame(t);
+  // Polls come in order: the answer is mostly where the last one was, or the
+  // next change on.
+  const size_t n = changes_.size();
+  size_t i = change_;
+  if (t < time_in_frame(changes_[i].at)) i = 0;
+  for (int step = 0; step < 4 && i + 1 < n && time_in_frame(changes_[i + 1].at) <= t; ++step) ++i;
+  if (i + 1 < n && time_in_frame(changes_[i + 1].at) <= t) {
+    // Further on: the last change at or before t.
+    size_t low = i + 1, high = n;  // changes_[low] is at or before t; changes_[high], if any, after
+    while (high - low > 1) {
+      const size_t mid = low + (high - low) / 2;
+      if (time_in_frame(changes_[mid].at) <= t) low = mid;
+      else high = mid;
+    }
+    i = low;
+  }
+  change_ = i;
+  return i;
+}
+
+uint8_t DisplayTiming::input_status(PcTime t) const { return changes_[locate(std::max(t, epoch_))].status; }
+
+PcTime DisplayTiming::next_input_status_change(PcTime t) const {
+  const size_t i = locate(std::max(t, epoch_));
+  const size_t n = changes_.size();
+  if (i + 1 < n) return time_in_frame(changes_[i + 1].at);
+  if (changes_[i].status != changes_[0].status) return next_frame_start_;
+  // The stretch goes on into the next frame.
+  if (n > 1) {
+    const Scaled next_frame = plus(frame_at_, frame_scaled_);
+    const uint64_t rest = next_frame.rest + changes_[1].at.rest;
+    return epoch_ + next_frame.whole + changes_[1].at.whole + (rest == 0 ? 0 : (rest <= timing_.dot_clock_hz ? 1 : 2));
+  }
+  // Nothing ever changes.
+  return time_of_dot(dot_at(t) + frame_dots_);
 }
 
 PcTime DisplayTiming::next_frame_start(PcTime t) const {
   if (t < epoch_) return epoch_;
-  const uint64_t frame = dot_at(t) / frame_dots_ + 1;
-  return time_of_dot(frame * frame_dots_);
+  locate_frame(t);
+  return next_frame_start_;
 }
 
 uint64_t DisplayTiming::retraces_begun(PcTime t) const {
   if (timing_.retrace_start >= timing_.lines_per_frame) return 0;
-  const uint64_t retrace_dot = uint64_t{timing_.retrace_start} * line_dots_;
-  const uint64_t dot = dot_at(t);
-  if (dot < retrace_dot) return 0;
-  return (dot - retrace_dot) / frame_dots_ + 1;
+  const PcTime at = std::max(t, epoch_);
+  locate_frame(at);
+  return frame_ + (at >= time_in_frame(retrace_scaled_) ? 1 : 0);
 }
 
 }  // namespace pc

@@ -7,8 +7,16 @@
 // took effect (a mode set or a write to a timing register), which is the start
 // of a frame's display. A dot's time is computed from its number with integer
 // arithmetic, so no error accumulates however long the machine runs.
+//
+// A polling program asks about every status change, a thousand times a frame,
+// so the answers come from the dots where the status changes within a frame,
+// found once per timing, and the frame the last question fell in: a moment of
+// that frame is placed with additions and comparisons, exactly where the
+// division would put it.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/time/clock.h"
 
@@ -37,7 +45,7 @@ class DisplayTiming {
   const RasterTiming& timing() const { return timing_; }
   PcTime epoch() const { return epoch_; }
 
-  uint8_t input_status(PcTime t) const { return status_at_dot(dot_at(t)); }
+  uint8_t input_status(PcTime t) const;
   // The first moment after t at which the Input Status 1 value changes. A
   // raster that never changes it gives the same moment of the next frame.
   PcTime next_input_status_change(PcTime t) const;
@@ -48,16 +56,49 @@ class DisplayTiming {
   PcTime frame_duration_rounded() const { return time_of_dot(frame_dots_) - epoch_; }
 
  private:
+  // A dot number times 1e9 as whole dot-clock periods and a remainder:
+  // dot * kSecond = whole * dot_clock_hz + rest, rest < dot_clock_hz.
+  struct Scaled {
+    uint64_t whole = 0;
+    uint64_t rest = 0;
+  };
+  // From `dot` on (a dot of the frame), the status is `status`.
+  struct Change {
+    uint64_t dot;
+    Scaled at;
+    uint8_t status;
+  };
+
   uint64_t dot_at(PcTime t) const;         // dots since the epoch, rounded down
   PcTime time_of_dot(uint64_t dot) const;  // the first moment that dot has begun
   uint8_t status_at_dot(uint64_t dot) const;
-  uint64_t next_boundary(uint64_t dot) const;
+  Scaled scaled(uint64_t dot) const;
+  Scaled plus(Scaled a, Scaled b) const;
+  // time_of_dot(frame's first dot + in_frame.dot), from the frame's Scaled.
+  PcTime time_in_frame(const Scaled& in_frame) const;
+  // Makes the frame holding t (t at or after the epoch) the current one.
+  void locate_frame(PcTime t) const;
+  // locate_frame, and the index of the change whose stretch holds t.
+  size_t locate(PcTime t) const;
+  void enter_frame(uint64_t frame) const;
+  void set_frame(uint64_t frame, Scaled at) const;
 
   RasterTiming timing_;
   PcTime epoch_ = 0;
   uint64_t line_dots_ = 800;
   uint64_t frame_dots_ = 800 * 449;
   uint64_t display_dots_ = 640;  // dots of a line inside the displayed area
+
+  std::vector<Change> changes_;  // changes_[0] is dot 0; then every dot where the status changes
+  Scaled frame_scaled_;          // frame_dots_
+  Scaled retrace_scaled_;        // the first dot of the vertical retrace in a frame
+
+  // The frame the last question fell in.
+  mutable uint64_t frame_ = 0;
+  mutable Scaled frame_at_;  // its first dot, scaled
+  mutable PcTime frame_start_ = 0;
+  mutable PcTime next_frame_start_ = 0;
+  mutable size_t change_ = 0;  // where in changes_ the last question fell
 };
 
 }  // namespace pc

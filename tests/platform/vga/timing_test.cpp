@@ -2,6 +2,10 @@
 // address latched at the start of vertical retrace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "platform/vga/timing.h"
 #include "tests/platform/vga/vga_fixture.h"
 
 namespace vgatest {
@@ -142,6 +146,100 @@ TEST_F(VgaTest, OnlyTheValueAtTheLastRetraceCountsAfterManyFrames) {
   EXPECT_EQ(vga.displayed_start_address(), 0x0001);
   host.time = 11 * kFrame;
   EXPECT_EQ(vga.displayed_start_address(), 0x0002);
+}
+
+// The answers as the raster's formula gives them, by division from the epoch:
+// what DisplayTiming's precomputed frames must reproduce exactly.
+struct ExactRaster {
+  using u128 = unsigned __int128;
+  pc::RasterTiming r;
+  PcTime epoch;
+  uint64_t line, frame, display;
+
+  ExactRaster(pc::RasterTiming timing, PcTime e) : r(timing), epoch(e) {
+    line = uint64_t{r.characters_per_line} * r.dots_per_character;
+    frame = line * r.lines_per_frame;
+    display = uint64_t{std::min(r.characters_displayed, r.characters_per_line)} * r.dots_per_character;
+  }
+  uint64_t dot_at(PcTime t) const {
+    return t <= epoch ? 0 : static_cast<uint64_t>(u128{t - epoch} * r.dot_clock_hz / pc::kSecond);
+  }
+  PcTime time_of(uint64_t dot) const {
+    return epoch + static_cast<PcTime>((u128{dot} * pc::kSecond + r.dot_clock_hz - 1) / r.dot_clock_hz);
+  }
+  uint8_t status(uint64_t dot) const {
+    const uint64_t l = dot % frame / line, in_line = dot % frame % line;
+    return static_cast<uint8_t>(((l >= r.lines_displayed || in_line >= display) ? 1 : 0) |
+                                ((l >= r.retrace_start && l < r.retrace_end) ? 8 : 0));
+  }
+  uint8_t input_status(PcTime t) const { return status(dot_at(t)); }
+  PcTime next_change(PcTime t) const {
+    const uint64_t first = dot_at(t), limit = first + frame;
+    for (uint64_t dot = first;;) {
+      const uint64_t start = dot - dot % frame % line;
+      dot = dot - start < display ? start + display : start + line;
+      if (dot > limit) return time_of(limit);
+      if (status(dot) != status(first)) return time_of(dot);
+    }
+  }
+  PcTime next_frame_start(PcTime t) const { return t < epoch ? epoch : time_of((dot_at(t) / frame + 1) * frame); }
+  uint64_t retraces_begun(PcTime t) const {
+    if (r.retrace_start >= r.lines_per_frame) return 0;
+    const uint64_t at = uint64_t{r.retrace_start} * line, dot = dot_at(t);
+    return dot < at ? 0 : (dot - at) / frame + 1;
+  }
+};
+
+pc::RasterTiming raster(uint64_t hz, uint32_t dots, uint32_t total, uint32_t shown, uint32_t lines, uint32_t displayed,
+                        uint32_t retrace, uint32_t retrace_end) {
+  return pc::RasterTiming{hz, dots, total, shown, lines, displayed, retrace, retrace_end};
+}
+
+TEST(DisplayTimingAnswers, EqualTheExactFormulaAtAnyMoment) {
+  const struct {
+    const char* name;
+    pc::RasterTiming timing;
+    PcTime epoch;
+  } kTimings[] = {
+      {"mode 13h", raster(25'175'000, 8, 100, 80, 449, 400, 412, 414), 0},
+      {"mode 03h at 28 MHz", raster(28'322'000, 9, 100, 80, 449, 400, 412, 414), 5'000'001},
+      {"half dot clock", raster(12'587'500, 8, 100, 80, 525, 480, 490, 492), 777},
+      {"display as wide as the line", raster(25'175'000, 8, 100, 120, 262, 240, 250, 253), 1'000'000'007},
+      {"nothing displayed", raster(25'175'000, 8, 100, 0, 300, 0, 10, 20), 3},
+      {"no retrace", raster(25'175'000, 8, 50, 40, 193, 150, 412, 414), 0},
+      {"retrace at line 0", raster(25'175'000, 8, 100, 80, 449, 400, 0, 2), 12},
+      {"a dot clock of 3 Hz", raster(3, 8, 2, 1, 3, 2, 1, 2), 0},
+      {"never changes", raster(25'175'000, 8, 100, 100, 100, 100, 200, 300), 40},
+  };
+  std::mt19937_64 random(2024);
+  for (const auto& c : kTimings) {
+    SCOPED_TRACE(c.name);
+    pc::DisplayTiming timing;
+    timing.configure(c.timing, c.epoch);
+    const ExactRaster exact(c.timing, c.epoch);
+    const PcTime frame = exact.time_of(exact.frame) - c.epoch;
+    const auto check = [&](PcTime t) {
+      ASSERT_EQ(timing.input_status(t), exact.input_status(t)) << t;
+      ASSERT_EQ(timing.next_input_status_change(t), exact.next_change(t)) << t;
+      ASSERT_EQ(timing.next_frame_start(t), exact.next_frame_start(t)) << t;
+      ASSERT_EQ(timing.retraces_begun(t), exact.retraces_begun(t)) << t;
+    };
+    // A poll at every change for three frames, and one just before each.
+    PcTime t = c.epoch;
+    for (int i = 0; i < 3000 && t < c.epoch + 3 * frame; ++i, t = exact.next_change(t)) {
+      check(t);
+      if (t > 0) check(t - 1);
+    }
+    // Anywhere: before the epoch, within the first frames, frames apart, far on.
+    for (int i = 0; i < 3000; ++i) {
+      const uint64_t kind = random() % 4;
+      const PcTime span = kind == 0 ? frame : kind == 1 ? 5 * frame : kind == 2 ? 1000 * frame : pc::kSecond * 86400;
+      const PcTime base = kind == 0 && c.epoch > 0 ? c.epoch - random() % std::min<PcTime>(c.epoch, 1000) : c.epoch;
+      check(base + random() % span);
+    }
+    // Backwards, one change at a time.
+    for (PcTime back = c.epoch + 2 * frame; back > c.epoch + frame; back -= 1 + random() % 40'000) check(back);
+  }
 }
 
 }  // namespace
