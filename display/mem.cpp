@@ -16,11 +16,9 @@ void copy_bytes(uint16_t src_segment, uint16_t src_offset, uint16_t count, uint1
 void mem2DCp(uint16_t src_segment, uint16_t src_offset, uint16_t src_stride, uint16_t width, uint16_t rows,
              uint16_t dst_segment, uint16_t dst_offset, uint16_t dst_stride) {
   if (width == 0 || rows == 0) return;
-  for (uint16_t row = 0; row < rows; ++row) {
-    copy_bytes(src_segment, src_offset, width, dst_segment, dst_offset);
-    src_offset = static_cast<uint16_t>(src_offset + src_stride);
-    dst_offset = static_cast<uint16_t>(dst_offset + dst_stride);
-  }
+  // One rep movsb a row, in one call.
+  pc::rep_movsb_2d(pc::FarAddr{dst_segment, dst_offset}, dst_stride, pc::FarAddr{src_segment, src_offset},
+                   src_stride, width, rows);
 }
 
 void memCopy(uint16_t src_segment, uint16_t src_offset, uint16_t count, uint16_t dst_segment,

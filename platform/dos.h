@@ -41,6 +41,21 @@ void rep_movsb(FarAddr dst, FarAddr src, uint16_t count);
 void rep_stosb(FarAddr dst, uint8_t value, uint16_t count);
 // rep stosw: value stored at count words from dst on, low byte first.
 void rep_stosw(FarAddr dst, uint16_t value, uint16_t count);
+// A rectangle copy's loop: rows times rep movsb of width bytes, the offsets of
+// dst and src then stepping by their strides, each wrapping inside its
+// segment. One call a rectangle, however many rows.
+void rep_movsb_2d(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_stride, uint16_t width,
+                  uint16_t rows);
+
+// ---- A planar blitter's inner loop ----
+// One column of the screen, walked after one map-mask write: count times, a
+// byte loaded from src and stored at dst, then src's offset steps by src_step
+// and dst's by dst_step, each wrapping inside its segment. The loads and
+// stores are exactly the program's own, latches and all.
+void copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count);
+// The transparent blit's column: the same loop, storing only the bytes that
+// are not 0 (v = load(src); if (v) store(dst, v)).
+void copy_column_nonzero(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count);
 
 // A zero-terminated string in far memory as host text (a file name, say),
 // read up to its terminator but never beyond max_bytes (terminator included)

@@ -17,6 +17,16 @@ uint16_t in_word(uint16_t port) { return ports().in16(port); }
 void out_word(uint16_t port, uint16_t value) { ports().out16(port, value); }
 
 void rep_movsb(FarAddr dst, FarAddr src, uint16_t count) { memory().copy_forward(dst, src, count); }
+void rep_movsb_2d(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_stride, uint16_t width,
+                  uint16_t rows) {
+  memory().copy_rect(dst, dst_stride, src, src_stride, width, rows);
+}
+void copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count) {
+  memory().copy_column(dst, dst_step, src, src_step, count, /*skip_zero=*/false);
+}
+void copy_column_nonzero(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count) {
+  memory().copy_column(dst, dst_step, src, src_step, count, /*skip_zero=*/true);
+}
 void rep_stosb(FarAddr dst, uint8_t value, uint16_t count) { memory().fill(dst, count, value, value); }
 void rep_stosw(FarAddr dst, uint16_t value, uint16_t count) {
   memory().fill(dst, uint32_t{count} * 2, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8));

@@ -106,6 +106,77 @@ void AddressSpace::fill(FarAddr dst, uint32_t count, uint8_t first, uint8_t seco
   }
 }
 
+void AddressSpace::copy_rect(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_stride, uint32_t width,
+                             uint32_t rows) {
+  if (width == 0 || rows == 0) return;
+  if (is_device(dst.linear()) && is_device(src.linear()) && device_ &&
+      device_->copy_rect(dst, dst_stride, src, src_stride, width, rows))
+    return;
+  for (uint32_t row = 0; row < rows; ++row) {
+    copy_forward(dst, src, width);
+    dst = dst.advanced(dst_stride);
+    src = src.advanced(src_stride);
+  }
+}
+
+namespace {
+
+// The column loop with the store as the fast path makes it, the state read
+// once: stores change no register, and loads of RAM no latch.
+template <class Store>
+void column_from_ram(const uint8_t* ram, uint32_t src_base, uint16_t from, uint16_t src_step, uint16_t to,
+                     uint16_t dst_step, uint32_t count, bool skip_zero, Store store) {
+  if (skip_zero) {
+    for (uint32_t i = 0; i < count; ++i, from = static_cast<uint16_t>(from + src_step),
+                  to = static_cast<uint16_t>(to + dst_step))
+      if (const uint8_t v = ram[src_base + from]) store(to, v);
+  } else {
+    for (uint32_t i = 0; i < count; ++i, from = static_cast<uint16_t>(from + src_step),
+                  to = static_cast<uint16_t>(to + dst_step))
+      store(to, ram[src_base + from]);
+  }
+}
+
+}  // namespace
+
+void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint32_t count,
+                               bool skip_zero) {
+  // A blitter's column: its source segment all conventional memory, its
+  // destination the 256-colour window at A000.
+  const uint32_t src_base = uint32_t{src.segment} << 4;
+  if (src_base + 0xFFFF < kDeviceBase && dst.segment == PlanarFastPath::kBase >> 4) {
+    const PlanarFastPath& fast = *fast_;
+    uint32_t* const cells = fast.cells;
+    const uint32_t planes = fast.write_planes;
+    using Write = PlanarFastPath::Write;
+    switch (fast.write_kind) {
+      case Write::AllPlanes:
+        column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+                        [cells](uint16_t at, uint8_t v) { cells[at] = v * 0x01010101u; });
+        return;
+      case Write::Planes:
+        column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+                        [cells, planes](uint16_t at, uint8_t v) {
+                          cells[at] = (cells[at] & ~planes) | (v * 0x01010101u & planes);
+                        });
+        return;
+      case Write::Latches: {
+        const uint32_t data = *fast.latches & planes;
+        column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+                        [cells, planes, data](uint16_t at, uint8_t) { cells[at] = (cells[at] & ~planes) | data; });
+        return;
+      }
+      default: break;
+    }
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t v = read8(src);
+    if (!skip_zero || v != 0) write8(dst, v);
+    src = src.advanced(src_step);
+    dst = dst.advanced(dst_step);
+  }
+}
+
 void AddressSpace::read_block(FarAddr src, void* dst, size_t count) {
   auto* out = static_cast<uint8_t*>(dst);
   while (count > 0) {

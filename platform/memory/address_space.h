@@ -133,6 +133,13 @@ class MemoryMappedDevice {
     (void)linear, (void)count, (void)first, (void)second;
     return false;
   }
+  // copy_rect: for row = 0 .. rows-1 in turn, copy_within of width bytes from
+  // src to dst, each offset then stepping by its stride inside its segment.
+  virtual bool copy_rect(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_stride, uint32_t width,
+                         uint32_t rows) {
+    (void)dst, (void)dst_stride, (void)src, (void)src_stride, (void)width, (void)rows;
+    return false;
+  }
 
   // A device that answers one contiguous window may declare it, which spares
   // the bus a call of maps() on every load and store.
@@ -213,6 +220,13 @@ class AddressSpace {
   void copy_forward(FarAddr dst, FarAddr src, uint32_t count);
   // rep stosb / rep stosw: count bytes from dst on, alternately first and second.
   void fill(FarAddr dst, uint32_t count, uint8_t first, uint8_t second);
+  // rows times copy_forward of width bytes, the offsets stepping by their
+  // strides after each, wrapping inside their segments.
+  void copy_rect(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_stride, uint32_t width, uint32_t rows);
+  // count times: a byte loaded from src and stored at dst (with skip_zero,
+  // stored only when it is not 0), then the offsets step by src_step and
+  // dst_step inside their segments.
+  void copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint32_t count, bool skip_zero);
 
   // Bulk transfers between host buffers and emulated memory: what the same
   // bytes one at a time through the program's own loads and stores give

@@ -69,6 +69,35 @@ struct Vga::State {
 
   bool colour_addressing() const { return (misc_output & vga::kColourAddressing) != 0; }
 
+  // rep movsb of count bytes between plane offsets, neither run wrapping, in
+  // the planar states: each byte loads the latches, then stores.
+  void copy_run(uint16_t to, uint16_t from, uint32_t count) {
+    uint32_t* const cells = memory.planes.data();
+    const uint32_t planes = sequencer.plane_write_mask();
+    if (graphics.write_mode() == 1) {
+      // Each byte stores the four latches its load has just taken.
+      uint32_t* const out = cells + to;
+      const uint32_t* const in = cells + from;
+      if (planes == 0xFFFFFFFFu) {
+        if (count <= 16) {
+          for (uint32_t i = 0; i < count; ++i) out[i] = in[i];  // one at a time, as an overlap needs
+        } else {
+          forward_copy(out, in, count);
+        }
+      } else {
+        for (uint32_t i = 0; i < count; ++i) out[i] = (out[i] & ~planes) | (in[i] & planes);
+      }
+      // The last load's cell: the one store after it leaves that cell as it was.
+      memory.latches = in[count - 1];
+      return;
+    }
+    const int plane = graphics.read_map();
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t value = graphics.read(memory, static_cast<uint16_t>(from + i), plane);
+      graphics.write(memory, static_cast<uint16_t>(to + i), value, planes);
+    }
+  }
+
   // ---- The bus's fast path ----
   // Each register write changes the fields it affects and nothing else. The
   // fast path covers A0000-AFFFF, plane offsets 0-FFFF in both windows that
@@ -387,25 +416,27 @@ bool Vga::copy_within(uint32_t dst, uint32_t src, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) Vga::write(dst + i, Vga::read(src + i));
     return true;
   }
-  uint32_t* const cells = s.memory.planes.data();
-  const uint32_t planes = s.sequencer.plane_write_mask();
-  if (s.graphics.write_mode() == 1) {
-    // Each byte stores the four latches its load has just taken.
-    uint32_t* const out = cells + to;
-    const uint32_t* const in = cells + from;
-    if (planes == 0xFFFFFFFFu) {
-      forward_copy(out, in, count);
-    } else {
-      for (uint32_t i = 0; i < count; ++i) out[i] = (out[i] & ~planes) | (in[i] & planes);
-    }
-    // The last load's cell: the one store after it leaves that cell as it was.
-    s.memory.latches = in[count - 1];
-    return true;
-  }
-  const int plane = s.graphics.read_map();
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t value = s.graphics.read(s.memory, static_cast<uint16_t>(from + i), plane);
-    s.graphics.write(s.memory, static_cast<uint16_t>(to + i), value, planes);
+  s.copy_run(to, from, count);
+  return true;
+}
+
+bool Vga::copy_rect(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_stride, uint32_t width,
+                    uint32_t rows) {
+  State& s = *state_;
+  if (!s.planar_writes() || !s.planar_reads()) return false;
+  // Every row inside the window at consecutive plane offsets, or the bus
+  // takes the rows one by one.
+  const auto row_fits = [&](FarAddr a, uint16_t& first) {
+    return a.offset + width <= 0x10000u && s.run_in_window(a.linear(), width, first);
+  };
+  uint16_t to = 0, from = 0;
+  FarAddr d = dst, r = src;
+  for (uint32_t row = 0; row < rows; ++row, d = d.advanced(dst_stride), r = r.advanced(src_stride))
+    if (!row_fits(d, to) || !row_fits(r, from)) return false;
+  for (uint32_t row = 0; row < rows; ++row, dst = dst.advanced(dst_stride), src = src.advanced(src_stride)) {
+    row_fits(dst, to);
+    row_fits(src, from);
+    s.copy_run(to, from, width);
   }
   return true;
 }

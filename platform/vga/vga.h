@@ -46,6 +46,9 @@ class Vga : public MemoryMappedDevice {
   // rep movsb and rep stos inside the window, exactly as byte by byte.
   bool copy_within(uint32_t dst, uint32_t src, uint32_t count) override;
   bool fill(uint32_t linear, uint32_t count, uint8_t first, uint8_t second) override;
+  // A rectangle of rep movsb, one call: the latch copies of the planar modes.
+  bool copy_rect(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_stride, uint32_t width,
+                 uint32_t rows) override;
 
   // The BIOS's own register load (a mode set, refresh control). Each call
   // loads one register through its unit, as the BIOS's load does: the CRT

@@ -132,6 +132,92 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"WhereNothingAnswers", {0xB800, 0x0000}, 0x10, 0x1, 0x2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct RectCase {
+  const char* name;
+  FarAddr dst;
+  uint16_t dst_stride;
+  FarAddr src;
+  uint16_t src_stride;
+  uint32_t width, rows;
+};
+
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
+
+class CopyRectTest : public ::testing::TestWithParam<RectCase> {};
+
+TEST_P(CopyRectTest, GivesWhatTheRowLoopGives) {
+  const RectCase& c = GetParam();
+  Bus bulk, bytewise;
+  bulk.memory->copy_rect(c.dst, c.dst_stride, c.src, c.src_stride, c.width, c.rows);
+  FarAddr dst = c.dst, src = c.src;
+  for (uint32_t row = 0; row < c.rows; ++row, dst = dst.advanced(c.dst_stride), src = src.advanced(c.src_stride))
+    for (uint32_t i = 0; i < c.width; ++i) {
+      const auto step = static_cast<int32_t>(i);
+      bytewise.memory->write8(dst.advanced(step), bytewise.memory->read8(src.advanced(step)));
+    }
+  expect_same(bulk, bytewise);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyRectTest,
+    ::testing::Values(RectCase{"RamRows", {0x1000, 0x0010}, 320, {0x2000, 0x0000}, 64, 40, 30},
+                      RectCase{"RowsOverlapTheirNeighbours", {0x1000, 0x0004}, 8, {0x1000, 0x0000}, 8, 12, 20},
+                      RectCase{"RowsUpwardOntoTheSource", {0x1000, 0x0000}, 8, {0x1000, 0x0010}, 8, 16, 20},
+                      RectCase{"StridesWrapTheOffsets", {0x3000, 0xFF00}, 0x4000, {0x2000, 0xFFF0}, 0x1234, 0x30, 9},
+                      RectCase{"NegativeStrides", {0x3000, 0x8000}, 0xFFB0, {0x2000, 0x9000}, 0xFF00, 20, 30},
+                      RectCase{"DeviceToDevice", {0xA000, 0x0100}, 80, {0xA000, 0x0000}, 80, 4, 50},
+                      RectCase{"RamToDevice", {0xA000, 0x0000}, 80, {0x2000, 0x0000}, 16, 16, 16},
+                      RectCase{"DeviceToRam", {0x2000, 0x0000}, 16, {0xA000, 0x0200}, 80, 16, 16},
+                      RectCase{"IntoRom", {0xF000, 0x0000}, 40, {0x2000, 0x0000}, 40, 40, 4},
+                      RectCase{"NoRows", {0x1000, 0x0000}, 8, {0x2000, 0x0000}, 8, 8, 0},
+                      RectCase{"EmptyRows", {0x1000, 0x0000}, 8, {0x2000, 0x0000}, 8, 0, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ColumnCase {
+  const char* name;
+  FarAddr dst;
+  uint16_t dst_step;
+  FarAddr src;
+  uint16_t src_step;
+  uint32_t count;
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
+class CopyColumnTest : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(CopyColumnTest, GivesWhatTheByteLoopGives) {
+  const ColumnCase& c = GetParam();
+  for (bool skip_zero : {false, true}) {
+    SCOPED_TRACE(skip_zero ? "skipping zero bytes" : "every byte");
+    Bus bulk, bytewise;
+    for (uint32_t i = 0; i < AddressSpace::kSize; i += 3) {  // plenty of bytes to skip
+      bulk.memory->raw()[i] = 0;
+      bytewise.memory->raw()[i] = 0;
+    }
+    bulk.memory->copy_column(c.dst, c.dst_step, c.src, c.src_step, c.count, skip_zero);
+    FarAddr dst = c.dst, src = c.src;
+    for (uint32_t i = 0; i < c.count; ++i, dst = dst.advanced(c.dst_step), src = src.advanced(c.src_step)) {
+      const uint8_t v = bytewise.memory->read8(src);
+      if (!skip_zero || v != 0) bytewise.memory->write8(dst, v);
+    }
+    expect_same(bulk, bytewise);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyColumnTest,
+    ::testing::Values(ColumnCase{"RamToRam", {0x1000, 0x0005}, 320, {0x2000, 0x0000}, 42, 200},
+                      ColumnCase{"DownOntoItself", {0x1000, 0x0140}, 320, {0x1000, 0x0000}, 320, 100},
+                      ColumnCase{"StepsWrap", {0x3000, 0xFF00}, 0x0123, {0x2000, 0xFFFE}, 0x7001, 300},
+                      ColumnCase{"RamToDevice", {0xA000, 0x0010}, 80, {0x2000, 0x0000}, 42, 42},
+                      ColumnCase{"DeviceToRam", {0x2000, 0x0000}, 42, {0xA000, 0x0010}, 80, 42},
+                      ColumnCase{"DeviceToDevice", {0xA000, 0x0050}, 80, {0xA000, 0x0000}, 80, 100},
+                      ColumnCase{"RamAcrossTheDeviceEdge", {0x9FF0, 0x0000}, 1, {0x2000, 0x0000}, 1, 0x200},
+                      ColumnCase{"IntoRom", {0xF000, 0x0000}, 3, {0x2000, 0x0000}, 1, 64},
+                      ColumnCase{"None", {0xA000, 0x0000}, 80, {0x2000, 0x0000}, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The DOS-style primitives on the running machine.
 class StringInstructions : public ::testing::Test {
  protected:

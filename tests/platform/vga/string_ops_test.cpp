@@ -179,7 +179,89 @@ const Fill kFills[] = {
     {{0xB800, 0x0000}, 0x100, 0x07, 0x20},  // the text window
 };
 
+struct Rect {
+  pc::FarAddr dst;
+  uint16_t dst_stride;
+  pc::FarAddr src;
+  uint16_t src_stride;
+  uint32_t width, rows;
+};
+const Rect kRects[] = {
+    {{0xA000, 0x0052}, 164, {0xA000, 0x0000}, 164, 2, 200},     // a latch column copy
+    {{0xA000, 0x4000}, 80, {0xA000, 0x0000}, 80, 80, 50},       // a block of whole lines
+    {{0xA000, 0x0102}, 80, {0xA000, 0x0100}, 80, 30, 40},       // rows overlapping their sources
+    {{0xA000, 0x0100}, 80, {0xA000, 0x0150}, 80, 40, 40},       // upward onto rows still to come
+    {{0xA000, 0xFF00}, 0x2000, {0xA000, 0xF000}, 0x1100, 33, 9},  // strides wrapping the offsets
+    {{0xA000, 0xFFF8}, 80, {0xA000, 0x0000}, 80, 16, 4},        // a row wrapping its segment
+    {{0xA800, 0x7FF0}, 80, {0xA000, 0x1000}, 80, 0x20, 3},      // a row across B0000
+    {{0xB800, 0x0000}, 160, {0xA000, 0x0000}, 80, 20, 10},      // into the text window
+    {{0xA000, 0x0200}, 80, {0x1000, 0x0000}, 16, 16, 16},       // RAM to video
+    {{0x1000, 0x0000}, 16, {0xA000, 0x0300}, 80, 16, 16},       // video to RAM
+};
+
+struct Column {
+  pc::FarAddr dst;
+  uint16_t dst_step;
+  pc::FarAddr src;
+  uint16_t src_step;
+  uint32_t count;
+};
+const Column kColumns[] = {
+    {{0xA000, 0x12C0}, 80, {0x1000, 0x0007}, 42, 42},        // a sprite's column
+    {{0xA000, 0xFFB0}, 80, {0x1000, 0xFFF0}, 8, 20},         // both wrapping their segments
+    {{0xB800, 0x0010}, 160, {0x1000, 0x0000}, 1, 30},        // into the text window
+    {{0x1000, 0x0000}, 1, {0xA000, 0x0100}, 80, 50},         // a grab: video to RAM
+    {{0xA000, 0x0050}, 80, {0xA000, 0x0000}, 80, 100},       // video to video
+    {{0xA000, 0x0005}, 80, {0x9FF0, 0x0000}, 1, 300},        // a source running into video
+};
+
 class VgaStringOps : public ::testing::TestWithParam<RegisterState> {};
+
+TEST_P(VgaStringOps, RepMovsb2dGivesWhatTheRowLoopGives) {
+  for (const Rect& c : kRects) {
+    SCOPED_TRACE(::testing::Message() << std::hex << "rect " << c.src.segment << ":" << c.src.offset << " to "
+                                      << c.dst.segment << ":" << c.dst.offset << std::dec << ", " << c.width << " x "
+                                      << c.rows);
+    Rig bulk, bytewise;
+    bulk.apply(GetParam());
+    bytewise.apply(GetParam());
+    bulk.memory->read8(pc::FarAddr{0xA000, 0x2345});
+    bytewise.full_read(pc::FarAddr{0xA000, 0x2345});
+    bulk.memory->copy_rect(c.dst, c.dst_stride, c.src, c.src_stride, c.width, c.rows);
+    pc::FarAddr dst = c.dst, src = c.src;
+    for (uint32_t row = 0; row < c.rows; ++row, dst = dst.advanced(c.dst_stride), src = src.advanced(c.src_stride))
+      for (uint32_t i = 0; i < c.width; ++i) {
+        const auto step = static_cast<int32_t>(i);
+        bytewise.full_write(dst.advanced(step), bytewise.full_read(src.advanced(step)));
+      }
+    expect_same(bulk, bytewise);
+  }
+}
+
+TEST_P(VgaStringOps, ColumnCopiesGiveWhatTheByteLoopGives) {
+  for (const Column& c : kColumns)
+    for (bool skip_zero : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << std::hex << "column " << c.src.segment << ":" << c.src.offset << " to "
+                                        << c.dst.segment << ":" << c.dst.offset << std::dec << ", " << c.count
+                                        << (skip_zero ? ", zero bytes skipped" : ""));
+      Rig bulk, bytewise;
+      bulk.apply(GetParam());
+      bytewise.apply(GetParam());
+      for (uint32_t i = 0x10000; i < 0x20000; i += 3) {  // transparent bytes in the source
+        bulk.memory->raw()[i] = 0;
+        bytewise.memory->raw()[i] = 0;
+      }
+      bulk.memory->read8(pc::FarAddr{0xA000, 0x3456});
+      bytewise.full_read(pc::FarAddr{0xA000, 0x3456});
+      bulk.memory->copy_column(c.dst, c.dst_step, c.src, c.src_step, c.count, skip_zero);
+      pc::FarAddr dst = c.dst, src = c.src;
+      for (uint32_t i = 0; i < c.count; ++i, dst = dst.advanced(c.dst_step), src = src.advanced(c.src_step)) {
+        const uint8_t v = bytewise.full_read(src);
+        if (!skip_zero || v != 0) bytewise.full_write(dst, v);
+      }
+      expect_same(bulk, bytewise);
+    }
+}
 
 TEST_P(VgaStringOps, RepMovsbGivesWhatTheByteLoopGives) {
   for (const Copy& c : kCopies) {
@@ -235,6 +317,96 @@ TEST_P(VgaStringOps, SingleLoadsAndStoresMatchTheFullDatapath) {
 
 INSTANTIATE_TEST_SUITE_P(States, VgaStringOps, ::testing::ValuesIn(kStates),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Register states drawn at random, mostly unchained as the engine keeps them,
+// each followed by a random mix of every operation with a fast path: the
+// planes, the latches and RAM must stay as the full datapath leaves them.
+TEST(VgaRandomStates, EveryFastPathMatchesTheFullDatapath) {
+  std::mt19937 random(31337);
+  const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  const uint8_t kMemoryModes[] = {0x06, 0x06, 0x06, 0x0E, 0x02};
+  const uint8_t kMiscs[] = {0x05, 0x05, 0x05, 0x01, 0x09, 0x0D};
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    Rig fast, full;
+    const auto set_both = [&](uint16_t port, uint8_t index, uint8_t value) {
+      fast.set(port, index, value);
+      full.set(port, index, value);
+    };
+    for (int writes = 0; writes < 12; ++writes) {
+      switch (pick(12)) {
+        case 0: set_both(0x3C4, 0x04, kMemoryModes[pick(5)]); break;
+        case 1: set_both(0x3C4, 0x02, static_cast<uint8_t>(pick(256))); break;
+        case 2: set_both(0x3CE, 0x05, static_cast<uint8_t>((pick(2) ? 0x41 : 0x40) | (pick(4) == 0 ? 0x08 : 0) |
+                                                           (pick(8) == 0 ? 0x10 : 0) | (pick(6) == 0 ? 0x02 : 0)));
+                break;
+        case 3: set_both(0x3CE, 0x03, static_cast<uint8_t>(pick(2) ? pick(32) : 0)); break;
+        case 4: set_both(0x3CE, 0x08, static_cast<uint8_t>(pick(2) ? pick(256) : 0xFF)); break;
+        case 5: set_both(0x3CE, 0x00, static_cast<uint8_t>(pick(16))); break;
+        case 6: set_both(0x3CE, 0x01, static_cast<uint8_t>(pick(3) ? 0 : pick(16))); break;
+        case 7: set_both(0x3CE, 0x06, kMiscs[pick(6)]); break;
+        case 8: set_both(0x3CE, 0x04, static_cast<uint8_t>(pick(4))); break;
+        case 9: set_both(0x3CE, 0x02, static_cast<uint8_t>(pick(16))); break;
+        case 10: set_both(0x3CE, 0x07, static_cast<uint8_t>(pick(16))); break;
+        default: set_both(0x3C4, 0x02, 0x0F); break;
+      }
+    }
+    for (int op = 0; op < 200; ++op) {
+      const uint16_t segment = pick(6) == 0 ? (pick(2) ? 0xB800 : 0x1000) : 0xA000;
+      const pc::FarAddr at{segment, static_cast<uint16_t>(pick(0x10000))};
+      switch (pick(6)) {
+        case 0: ASSERT_EQ(fast.memory->read8(at), full.full_read(at)) << "load " << op; break;
+        case 1: {
+          const auto v = static_cast<uint8_t>(pick(256));
+          fast.memory->write8(at, v);
+          full.full_write(at, v);
+          break;
+        }
+        case 2: {
+          const pc::FarAddr src{static_cast<uint16_t>(pick(2) ? 0xA000 : 0x1000), static_cast<uint16_t>(pick(0x10000))};
+          const auto dst_step = static_cast<uint16_t>(pick(200)), src_step = static_cast<uint16_t>(pick(200));
+          const uint32_t count = pick(60);
+          const bool skip_zero = pick(2) != 0;
+          fast.memory->copy_column(at, dst_step, src, src_step, count, skip_zero);
+          pc::FarAddr d = at, r = src;
+          for (uint32_t i = 0; i < count; ++i, d = d.advanced(dst_step), r = r.advanced(src_step)) {
+            const uint8_t v = full.full_read(r);
+            if (!skip_zero || v != 0) full.full_write(d, v);
+          }
+          break;
+        }
+        case 3: {
+          const pc::FarAddr src{segment, static_cast<uint16_t>(pick(0x10000))};
+          const auto dst_stride = static_cast<uint16_t>(pick(400)), src_stride = static_cast<uint16_t>(pick(400));
+          const uint32_t width = pick(12), rows = pick(30);
+          fast.memory->copy_rect(at, dst_stride, src, src_stride, width, rows);
+          pc::FarAddr d = at, r = src;
+          for (uint32_t row = 0; row < rows; ++row, d = d.advanced(dst_stride), r = r.advanced(src_stride))
+            for (uint32_t i = 0; i < width; ++i)
+              full.full_write(d.advanced(static_cast<int32_t>(i)), full.full_read(r.advanced(static_cast<int32_t>(i))));
+          break;
+        }
+        case 4: {
+          const pc::FarAddr src{segment, static_cast<uint16_t>(pick(0x10000))};
+          const uint32_t count = pick(300);
+          fast.memory->copy_forward(at, src, count);
+          for (uint32_t i = 0; i < count; ++i)
+            full.full_write(at.advanced(static_cast<int32_t>(i)), full.full_read(src.advanced(static_cast<int32_t>(i))));
+          break;
+        }
+        default: {
+          const uint32_t count = pick(300);
+          const auto first = static_cast<uint8_t>(pick(256)), second = static_cast<uint8_t>(pick(256));
+          fast.memory->fill(at, count, first, second);
+          for (uint32_t i = 0; i < count; ++i) full.full_write(at.advanced(static_cast<int32_t>(i)), (i & 1) ? second : first);
+          break;
+        }
+      }
+    }
+    expect_same(fast, full);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
 
 // The running machine's loads and stores (pc::peek_byte, pc::poke_byte) reach
 // video memory through a copy of the fast path: it must follow every register
