@@ -5,8 +5,10 @@
 //   BM_EmuColumnStore       BM_HostColumnStore      320 x 200 column by column, map mask set per column
 //   BM_EmuMaskedStore       BM_HostMaskedStore      64,000 reads then stores, write mode 0, bit mask 0F
 //   BM_EmuLatchStore        BM_HostLatchStore       64,000 stores of the latches, write mode 1
-//   BM_EmuLatchColumnCopy   BM_HostColumnCopy       41 columns of 8 pixels x 200 rows, one rep movsb a row
-//   BM_EmuTileColumn        BM_HostTileColumn       44 opaque 8 x 8 tiles down one column
+//   BM_EmuLatchColumnCopy   BM_HostColumnCopy       41 columns of 8 pixels x 200 rows, one rep_movsb_2d a
+//                                                   column as the engine's rectangle copy (mem2DCp) does it
+//   BM_EmuTileColumn        BM_HostTileColumnByColumn  44 opaque 8 x 8 tiles down one column, a pixel
+//                           BM_HostTileColumn       column at a time (and the row-order host copy)
 //   BM_EmuSprite            BM_HostSpriteByColumn   a 42 x 42 transparent sprite, column by column
 //                           BM_HostSpriteByRow      (and the row-order host blit)
 //   BM_EmuHeadlessFrame     BM_HostFrameCopy        one frame's retrace polls, scan-out and hash
@@ -15,6 +17,11 @@
 // The store pairs count stores: one emulated store to an offset against one
 // host byte store. The copy, tile and sprite pairs count pixels: the host side
 // moves every pixel that the planes hold.
+// The tile and sprite walks go down each screen column with one call, as a
+// planar blitter's inner loop does (pc::copy_column, pc::copy_column_nonzero);
+// BM_EmuTileColumnByPeekPoke and BM_EmuSpriteByPeekPoke are the same walks a
+// byte at a time, and BM_EmuLatchColumnCopyByRow the column copy one rep movsb
+// a row, for comparison.
 // BM_EmuStoreViaAddressSpace and BM_EmuStoreViaVga are BM_EmuStore entering
 // below pc::poke_byte, to show where a store's time goes layer by layer.
 // Every loop starts on a 64-byte boundary, so that no pair is compared across
@@ -279,6 +286,24 @@ void BM_EmuLatchColumnCopy(benchmark::State& state) {
   pc::out_word(kGraphics, 0x4105);
   for (auto _ : state) {
     for (int column = 0; column < kCopyColumns; ++column) {
+      const auto src = static_cast<uint16_t>(column * 2);
+      const auto dst = static_cast<uint16_t>(kWidePitch / 2 + column * 2);
+      pc::rep_movsb_2d(pc::FarAddr{kVideo, dst}, kWidePitch, pc::FarAddr{kVideo, src}, kWidePitch, 2, kHeight);
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(pc::peek_byte(kVideo, kWidePitch / 2));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCopyColumns * 8 * kHeight);
+}
+BENCHMARK(BM_EmuLatchColumnCopy);
+
+void BM_EmuLatchColumnCopyByRow(benchmark::State& state) {
+  pc::Machine& machine = unchained_machine();
+  fill_planes(machine.vga());
+  pc::out_word(kCrtController, 0x5213);
+  pc::out_word(kGraphics, 0x4105);
+  for (auto _ : state) {
+    for (int column = 0; column < kCopyColumns; ++column) {
       auto src = static_cast<uint16_t>(column * 2);
       auto dst = static_cast<uint16_t>(kWidePitch / 2 + column * 2);
       for (int row = 0; row < kHeight; ++row) {
@@ -292,7 +317,7 @@ void BM_EmuLatchColumnCopy(benchmark::State& state) {
   benchmark::DoNotOptimize(pc::peek_byte(kVideo, kWidePitch / 2));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCopyColumns * 8 * kHeight);
 }
-BENCHMARK(BM_EmuLatchColumnCopy);
+BENCHMARK(BM_EmuLatchColumnCopyByRow);
 
 // The same columns of a linear screen, 4 bytes for every plane byte: 8 bytes a row.
 void BM_HostColumnCopy(benchmark::State& state) {
@@ -322,9 +347,33 @@ constexpr int kTileX = 16;  // on a plane byte boundary
 uint8_t tile_pixel(int tile, int i) { return static_cast<uint8_t>(tile * 29 + i * 7 + 1); }
 
 // The tiles live where the program keeps them, on the far heap; each of a
-// tile's 8 pixel columns is one map mask and 8 stores down the column. Each
-// iteration starts the column on a different tile.
+// tile's 8 pixel columns is one map mask and one walk of 8 bytes down the
+// column. Each iteration starts the column on a different tile.
 void BM_EmuTileColumn(benchmark::State& state) {
+  unchained_machine();
+  const pc::FarPtr<uint8_t> tiles = pc::far_malloc(kTiles * kTileBytes);
+  for (int t = 0; t < kTiles; ++t)
+    for (int i = 0; i < kTileBytes; ++i) tiles[t * kTileBytes + i] = tile_pixel(t, i);
+  int first = 0;
+  for (auto _ : state) {
+    for (int t = 0; t < kTiles; ++t) {
+      const auto src = static_cast<uint16_t>(tiles.offset() + ((t + first) % kTiles) * kTileBytes);
+      const auto top = static_cast<uint16_t>(t * 8 * kPlanePitch + kTileX / 4);
+      for (int px = 0; px < 8; ++px) {
+        set_map_mask(static_cast<uint8_t>(1 << ((kTileX + px) & 3)));
+        pc::copy_column(pc::FarAddr{kVideo, static_cast<uint16_t>(top + px / 4)}, kPlanePitch,
+                        pc::FarAddr{tiles.segment(), static_cast<uint16_t>(src + px)}, 8, 8);
+      }
+    }
+    first = (first + 1) % kTiles;
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(pc::peek_byte(kVideo, kTileX / 4));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTiles * kTileBytes);
+}
+BENCHMARK(BM_EmuTileColumn);
+
+void BM_EmuTileColumnByPeekPoke(benchmark::State& state) {
   unchained_machine();
   const pc::FarPtr<uint8_t> tiles = pc::far_malloc(kTiles * kTileBytes);
   for (int t = 0; t < kTiles; ++t)
@@ -348,8 +397,32 @@ void BM_EmuTileColumn(benchmark::State& state) {
   benchmark::DoNotOptimize(pc::peek_byte(kVideo, kTileX / 4));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTiles * kTileBytes);
 }
-BENCHMARK(BM_EmuTileColumn);
+BENCHMARK(BM_EmuTileColumnByPeekPoke);
 
+// The planar walk on a linear host screen: each tile a pixel column at a time.
+void BM_HostTileColumnByColumn(benchmark::State& state) {
+  std::vector<uint8_t> tiles(kTiles * kTileBytes);
+  for (int t = 0; t < kTiles; ++t)
+    for (int i = 0; i < kTileBytes; ++i) tiles[t * kTileBytes + i] = tile_pixel(t, i);
+  std::vector<uint8_t> screen(kWidth * kTiles * 8);
+  uint8_t* pixels = screen.data();
+  int first = 0;
+  for (auto _ : state) {
+    for (int t = 0; t < kTiles; ++t) {
+      const uint8_t* src = tiles.data() + ((t + first) % kTiles) * kTileBytes;
+      uint8_t* dst = pixels + t * 8 * kWidth + kTileX;
+      for (int px = 0; px < 8; ++px)
+        for (int r = 0; r < 8; ++r) dst[r * kWidth + px] = src[r * 8 + px];
+    }
+    first = (first + 1) % kTiles;
+    benchmark::DoNotOptimize(pixels);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTiles * kTileBytes);
+}
+BENCHMARK(BM_HostTileColumnByColumn);
+
+// The row-order copy, one memcpy a tile row, as a second reference.
 void BM_HostTileColumn(benchmark::State& state) {
   std::vector<uint8_t> tiles(kTiles * kTileBytes);
   for (int t = 0; t < kTiles; ++t)
@@ -385,9 +458,30 @@ uint8_t sprite_pixel(int i) {
 // The x the sprite is drawn at moves every iteration, through all four planes.
 int sprite_x(int64_t iteration) { return 100 + static_cast<int>(iteration & 7); }
 
-// Column by column as a planar blitter goes: one map mask a column, the
-// source read from the far heap.
+// Column by column as a planar blitter goes: one map mask a column, then the
+// column's transparent walk from the far heap in one call.
 void BM_EmuSprite(benchmark::State& state) {
+  unchained_machine();
+  const pc::FarPtr<uint8_t> sprite = pc::far_malloc(kSprite * kSprite);
+  for (int i = 0; i < kSprite * kSprite; ++i) sprite[i] = sprite_pixel(i);
+  int64_t iteration = 0;
+  for (auto _ : state) {
+    const int x0 = sprite_x(iteration++);
+    for (int column = 0; column < kSprite; ++column) {
+      const int x = x0 + column;
+      set_map_mask(static_cast<uint8_t>(1 << (x & 3)));
+      pc::copy_column_nonzero(pc::FarAddr{kVideo, static_cast<uint16_t>(kSpriteY * kPlanePitch + x / 4)}, kPlanePitch,
+                              pc::FarAddr{sprite.segment(), static_cast<uint16_t>(sprite.offset() + column)}, kSprite,
+                              kSprite);
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(pc::peek_byte(kVideo, 0));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);
+}
+BENCHMARK(BM_EmuSprite);
+
+void BM_EmuSpriteByPeekPoke(benchmark::State& state) {
   unchained_machine();
   const pc::FarPtr<uint8_t> sprite = pc::far_malloc(kSprite * kSprite);
   for (int i = 0; i < kSprite * kSprite; ++i) sprite[i] = sprite_pixel(i);
@@ -407,7 +501,7 @@ void BM_EmuSprite(benchmark::State& state) {
   benchmark::DoNotOptimize(pc::peek_byte(kVideo, 0));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);
 }
-BENCHMARK(BM_EmuSprite);
+BENCHMARK(BM_EmuSpriteByPeekPoke);
 
 void BM_HostSpriteByColumn(benchmark::State& state) {
   std::vector<uint8_t> sprite(kSprite * kSprite);
