@@ -1,0 +1,123 @@
+// Image files beside plain host code doing the same work, in one run:
+//   BM_LoadPcx           Load_Pcx of a 320 x 200 picture (the file read and
+//                        checked, its stream put in far memory, the palette
+//                        scaled into Img_Pal; PALETTE_SET 0, so no DAC load)
+//   BM_LoadPcxBaseline   the same file read with fread and decoded to its
+//                        64,000 pixels by a plain PCX decoder, palette scaled
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "host/capture_front_end.h"
+#include "imagefile/imagefile.h"
+#include "palette/palette.h"
+#include "platform/dos.h"
+#include "platform/machine/machine.h"
+#include "sprite/sprite.h"
+
+namespace {
+
+// A scene as a side-scroller's backdrop has it: a sky in bands, hills, and a
+// ground of short runs and single pixels.
+std::vector<uint8_t> picture(int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+  uint32_t noise = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int hill = 100 + (x * 7 % 60 < 30 ? x * 7 % 60 : 60 - x * 7 % 60);
+      uint8_t colour;
+      if (y < hill) colour = static_cast<uint8_t>(16 + y / 8);
+      else if (y < 150) colour = static_cast<uint8_t>(48 + (x / 40) % 3);
+      else colour = static_cast<uint8_t>(64 + ((noise >> 24) % 4 == 0 ? (noise >> 16) % 8 : (x / 6) % 4));
+      pixels[y * width + x] = colour;
+    }
+  return pixels;
+}
+
+// A 320 x 200 PCX written by Save_Pcx in a directory of its own.
+class PictureFile {
+ public:
+  PictureFile() {
+    char pattern[] = "/tmp/bench-image-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    path_ = dir_ + "/scene.pcx";
+    pc::reboot(std::make_unique<pc::host::CaptureFrontEnd>(0));
+    Vga_Plane();
+    PALETTE_SET = 0;
+    for (int i = 0; i < vga::kPaletteBytes; ++i) Main_Pal[i] = static_cast<uint8_t>(i % 64);
+    const std::vector<uint8_t> pixels = picture(320, 200);
+    sprites record;
+    record.x = 320;
+    record.y = 200;
+    record.size = 64004;
+    record.image = pc::far_malloc(64000);
+    pc::far_copy_in(record.image, pixels.data(), pixels.size());
+    Save_Pcx(path_.c_str(), &record);
+    Free(&record);
+  }
+  ~PictureFile() {
+    std::remove(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string dir_, path_;
+};
+
+void BM_LoadPcx(benchmark::State& state) {
+  const PictureFile file;
+  for (auto _ : state) {
+    sprites record;
+    if (Load_Pcx(file.path().c_str(), &record) != kLoaded) state.SkipWithError("the picture did not load");
+    benchmark::DoNotOptimize(record);
+    Free(&record);
+  }
+}
+BENCHMARK(BM_LoadPcx);
+
+void BM_LoadPcxBaseline(benchmark::State& state) {
+  const PictureFile file;
+  for (auto _ : state) {
+    std::FILE* in = std::fopen(file.path().c_str(), "rb");
+    std::fseek(in, 0, SEEK_END);
+    const long length = std::ftell(in);
+    std::fseek(in, 0, SEEK_SET);
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+    std::fclose(in);
+    const size_t width = (bytes[8] | bytes[9] << 8) + 1u;
+    const size_t height = (bytes[10] | bytes[11] << 8) + 1u;
+    std::vector<uint8_t> pixels(width * height);
+    const size_t end = got - 769;
+    size_t at = 128, out = 0;
+    while (out < pixels.size() && at < end) {
+      const uint8_t code = bytes[at++];
+      if (code >= 0xC0) {
+        const size_t count = std::min<size_t>(code & 0x3F, pixels.size() - out);
+        std::fill_n(pixels.begin() + static_cast<ptrdiff_t>(out), count, bytes[at++]);
+        out += count;
+      } else {
+        pixels[out++] = code;
+      }
+    }
+    uint8_t palette[768];
+    for (size_t i = 0; i < sizeof palette; ++i) palette[i] = static_cast<uint8_t>(bytes[got - 768 + i] >> 2);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(palette);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LoadPcxBaseline);
+
+}  // namespace
+
+BENCHMARK_MAIN();
