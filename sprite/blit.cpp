@@ -64,16 +64,10 @@ void pSprCp0_7(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t xs, uint16_
   const bool opaque = static_cast<uint8_t>(copyMode) == kOpaque;
   uint16_t column_start = walk.start;
   for (uint16_t column = 0; column < columns; ++column) {
-    uint16_t from = column_start, to = column_byte;
-    if (opaque) {
-      for (uint16_t row = 0; row < rows; ++row, from = static_cast<uint16_t>(from + walk.down),
-                    to = static_cast<uint16_t>(to + vbpl))
-        pc::poke_byte(_VRAMSEG, to, pc::peek_byte(sseg, from));
-    } else {
-      for (uint16_t row = 0; row < rows; ++row, from = static_cast<uint16_t>(from + walk.down),
-                    to = static_cast<uint16_t>(to + vbpl))
-        if (const uint8_t colour = pc::peek_byte(sseg, from)) pc::poke_byte(_VRAMSEG, to, colour);
-    }
+    // One screen column: a load, the copy test and at most one store a row.
+    const pc::FarAddr to{_VRAMSEG, column_byte}, from{sseg, column_start};
+    if (opaque) pc::copy_column(to, vbpl, from, walk.down, rows);
+    else pc::copy_column_nonzero(to, vbpl, from, walk.down, rows);
     const bool next_byte = (mask & 0x80) != 0;
     mask = rotate_left(mask);
     if (next_byte) ++column_byte;
@@ -119,10 +113,8 @@ void GetImg(uint16_t offOfY, uint16_t XPos, uint16_t vbpl, uint16_t xs, uint16_t
   pc::out_byte(vga::kGraphicsIndex, vga::kGcReadMapSelect);
   pc::out_byte(vga::kGraphicsData, plane);
   for (uint16_t column = 0; column < xs; ++column) {
-    uint16_t from = column_byte, to = static_cast<uint16_t>(doff + column);
-    for (uint16_t row = 0; row < ys; ++row, from = static_cast<uint16_t>(from + vbpl),
-                  to = static_cast<uint16_t>(to + dbpl))
-      pc::poke_byte(dseg, to, pc::peek_byte(_VRAMSEG, from));
+    pc::copy_column(pc::FarAddr{dseg, static_cast<uint16_t>(doff + column)}, dbpl, pc::FarAddr{_VRAMSEG, column_byte},
+                    vbpl, ys);
     plane = (plane + 1) & 3;
     pc::out_byte(vga::kGraphicsData, plane);
     if (plane == 0) ++column_byte;
