@@ -70,9 +70,8 @@ struct PlanarFastPath {
 
   bool write(uint32_t linear, uint8_t value) const {
     if (linear - kBase >= kSize) return false;
-    uint32_t& c = cells[static_cast<uint16_t>(linear)];
     if (write_kind == Write::AllPlanes) [[likely]] {
-      c = value * 0x01010101u;
+      cells[static_cast<uint16_t>(linear)] = value * 0x01010101u;
       return true;
     }
     // The engine's other states in the order it uses them most.
@@ -82,6 +81,7 @@ struct PlanarFastPath {
     else if (write_kind == Write::BitMask) data = (value * 0x01010101u & bit_mask) | (*latches & ~bit_mask);
     else if (write_kind == Write::Combine) data = combined(value, *latches);
     else return false;
+    uint32_t& c = cells[static_cast<uint16_t>(linear)];
     c = (c & ~write_planes) | (data & write_planes);
     return true;
   }
