@@ -28,19 +28,20 @@ void pBitImgCp(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t ys, uint16_
   pc::out_byte(vga::kSequencerIndex, vga::kSeqMapMask);
   pc::out_byte(vga::kSequencerData, mask);
 
-  uint16_t source_column = soff;
-  for (uint16_t j = 0; j < sbpl; ++j, ++source_column) {
+  uint8_t bits[kMaxBitImageCount];  // the byte column's rows, read once for its eight pixel columns
+  for (uint16_t j = 0; j < sbpl; ++j) {
+    uint16_t from = static_cast<uint16_t>(soff + j);
+    for (uint16_t row = 0; row < ys; ++row, from = static_cast<uint16_t>(from + sbpl))
+      bits[row] = pc::peek_byte(sseg, from);
     for (int k = 0; k < kBitsPerByte; ++k) {
       const uint8_t bit = static_cast<uint8_t>(0x80 >> k);
-      const bool strip_on_line = line_byte + 1u < vbpl;
-      uint16_t from = source_column, to = column_byte;
-      for (uint16_t row = 0; row < ys; ++row, from = static_cast<uint16_t>(from + sbpl),
-                    to = static_cast<uint16_t>(to + vbpl)) {
-        if (strip_on_line)
-          pc::poke_word(_VRAMSEG, to, 0);
-        else
-          pc::poke_byte(_VRAMSEG, to, 0);
-        if (pc::peek_byte(sseg, from) & bit) pc::poke_byte(_VRAMSEG, to, color);
+      // Only the last four columns' clears of the pixel four to the right
+      // outlast the call: every other one is drawn over by a later column.
+      const bool strip = j + 1u == sbpl && k >= kBitsPerByte - 4 && line_byte + 1u < vbpl;
+      uint16_t to = column_byte;
+      for (uint16_t row = 0; row < ys; ++row, to = static_cast<uint16_t>(to + vbpl)) {
+        pc::poke_byte(_VRAMSEG, to, (bits[row] & bit) ? color : 0);
+        if (strip) pc::poke_byte(_VRAMSEG, static_cast<uint16_t>(to + 1), 0);
       }
       const bool next_byte = (mask & 0x80) != 0;
       mask = rotate_left(mask);

@@ -18,10 +18,10 @@
 constexpr uint16_t kMaxBitImageCount = 127;
 
 // Any pixel x, bits most significant first, opaque: set bits in color, clear
-// bits in 0. Each pixel is cleared with a 16-bit store, so the four pixels
-// right of the image are cleared too, in every row (while they lie on the
-// line, which is vbpl bytes long from offOfY). The Map Mask is left on the
-// plane after the last column.
+// bits in 0. As with the 16-bit clears of the original, which take the pixel
+// four to the right along, the four pixels right of the image are cleared
+// too, in every row, while they lie on the line (vbpl bytes from offOfY). The
+// Map Mask is left on the plane after the last column.
 void pBitImgCp(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t ys, uint16_t offOfY, uint16_t XPos,
                uint16_t vbpl, uint8_t color);
 // Byte-aligned (XPos is a byte column, 4 pixels) and transparent: each
