@@ -107,25 +107,32 @@ TEST_F(Pcx, StreamNoShorterThanItsPixelsLoadsDecoded) {
   // are decoded on loading, so that nothing reads them as pixels.
   struct Case {
     const char* what;
+    uint16_t width, height;
     std::string stream;
     Bytes pixels;
   };
+  Case over_64k{"longer than 64 KB: 40,000 high colours of two bytes each", 200, 200, "", Bytes(40000)};
+  for (size_t i = 0; i < over_64k.pixels.size(); ++i) {
+    over_64k.pixels[i] = static_cast<uint8_t>(0xC0 + i % 64);
+    over_64k.stream += "\xC1"s + static_cast<char>(over_64k.pixels[i]);
+  }
   const Case cases[] = {
-      {"as long as the pixels, with a run", std::string("\xC2\x05\x07\x08"), {5, 5, 7, 8}},
-      {"longer: high colours each take two bytes", std::string("\xC1\xC5\xC1\xC6\x01\xC1\xC7"), {0xC5, 0xC6, 1, 0xC7}},
-      {"only literals", std::string("\x01\x02\x03\x04"), {1, 2, 3, 4}},
+      {"as long as the pixels, with a run", 2, 2, "\xC2\x05\x07\x08", {5, 5, 7, 8}},
+      {"longer: high colours each take two bytes", 2, 2, "\xC1\xC5\xC1\xC6\x01\xC1\xC7", {0xC5, 0xC6, 1, 0xC7}},
+      {"only literals", 2, 2, "\x01\x02\x03\x04", {1, 2, 3, 4}},
+      over_64k,
   };
   for (const Case& c : cases) {
     PcxFile f;
-    f.xmax = 1;
-    f.ymax = 1;
-    f.bytes_per_line = 2;
+    f.xmax = static_cast<uint16_t>(c.width - 1);
+    f.ymax = static_cast<uint16_t>(c.height - 1);
+    f.bytes_per_line = c.width;
     f.stream = c.stream;
     write_file("n.pcx", f.bytes());
     sprites record;
     ASSERT_EQ(Load_Pcx("n.pcx", &record), kLoaded) << c.what;
     EXPECT_EQ(Get_Rle(&record), 0) << c.what;
-    EXPECT_EQ(record.size, 8) << c.what;
+    EXPECT_EQ(record.size, c.pixels.size() + 4) << c.what;
     EXPECT_EQ(image_of(record), c.pixels) << c.what;
     Free(&record);
   }
