@@ -85,3 +85,26 @@ void memCopy(uint16_t src_segment, uint16_t src_offset, uint16_t count, uint16_t
 void memtomem(uint16_t dst_segment, uint16_t dst_offset, uint16_t count, uint16_t src_segment,
               uint16_t src_offset);
 void SMem_Copy(pc::FarPtr<uint8_t> dst, pc::FarPtr<uint8_t> src, uint16_t count);
+
+// ---- Pixels, fills and bars (PIXEL, BAR) ----
+// Write mode 0. With LogicFlag nonzero every byte written is read first, so
+// the logical function chosen with setFunction combines the colour with the
+// pixels already there. CPut_Pixel and CBar clip to the window; the others
+// trust their coordinates (offsets wrap inside the video segment).
+
+// Pixel XPos of the row that starts at offOfY; the Map Mask is left on its plane.
+void Pix_Put(uint16_t offOfY, uint16_t XPos, uint16_t color);
+// Pixel (x, y) of the current page when it lies inside the clip window.
+void CPut_Pixel(int16_t x, int16_t y, uint16_t color);
+// The colour (0..255) of pixel XPos of the row at offOfY; Read Map Select is
+// left on its plane.
+uint16_t Get_Pix(uint16_t offOfY, uint16_t XPos);
+// Pixels x1..x2 (inclusive, unsigned) of ys rows vbpl bytes apart from the
+// row at offOfY. Nothing when ys is 0 or x1 > x2.
+void pImgFill(uint16_t offOfY, uint16_t x1, uint16_t vbpl, uint16_t x2, uint16_t ys, uint16_t color);
+// pImgFill reading every byte before it writes it (reached through pImgFill
+// when LogicFlag is set).
+void pImgFill_L(uint16_t offOfY, uint16_t x1, uint16_t vbpl, uint16_t x2, uint16_t ys, uint16_t color);
+// The rectangle with inclusive corners (x1, y1), (x2, y2), in either order,
+// clipped to the window, on the current page.
+void CBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t color);
