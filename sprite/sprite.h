@@ -143,3 +143,67 @@ void Spr_Mode(int16_t x, int16_t y, pc::FarPtr<uint8_t> image, uint16_t xs, uint
 // The screen rectangle into memory, column by column through Read Map Select.
 void GetImg(uint16_t offOfY, uint16_t XPos, uint16_t vbpl, uint16_t xs, uint16_t ys, uint16_t dseg, uint16_t doff,
             uint16_t dbpl);
+
+// ---- Zoomed blitter (zoom.cpp) ----
+// Nearest-neighbour scaling by error accumulators, in modes 0..3 (bit 0
+// mirrors left to right, bit 1 turns upside down; 4 and above draw nothing).
+// Destination pixel (i, j) shows source pixel (i * sxs / dxs, j * sys / dys),
+// each index counted from the far end in a mirrored direction.
+
+// sxs x sys source pixels (sbpl bytes per line) onto dxs x dys screen pixels,
+// unclipped. A destination size of 0 or above 32767 (negative as a signed
+// word), or an empty source, draws nothing and writes no port.
+void pZoomSpr0123(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t sxs, uint16_t sys, uint16_t offOfY,
+                  uint16_t XPos, uint16_t vbpl, uint16_t dxs, uint16_t dys, uint16_t mode, uint16_t copyMode);
+// Zoom factors in 1/32 (32: own size) to the clip window of the current page:
+// the image is (xs * zx) >> 5 by (ys * zy) >> 5 pixels from (x, y). A factor
+// of 0 or below, or a product xs * zx or ys * zy above 32767, draws nothing.
+// Clipping only leaves pixels out: every visible pixel shows the source pixel
+// it shows in the whole image.
+void ZSpr_Mode(int16_t x, int16_t y, pc::FarPtr<uint8_t> image, uint16_t xs, uint16_t ys, int16_t zx, int16_t zy,
+               uint16_t mode);
+
+// ---- Rotated blitter (rotate.cpp) ----
+
+// 8192 x sin d for d = 0..90, rounded; entry 90 - d is the cosine.
+extern const uint16_t SIN_TABLE[91];
+
+// The image turned anticlockwise by angle mod 360 degrees about its centre,
+// which goes to (x, y), at a scale of (angle / 16 + 8) / 32, clipped to the
+// window. Colour 0 is never drawn; LogicFlag applies. A negative angle, or
+// sizes whose 16-bit products would overflow (64 x (xs + ys), a side of the
+// box times the scale, from 32768 on), draw nothing.
+void Rot_Mode(int16_t x, int16_t y, pc::FarPtr<uint8_t> image, uint16_t xs, uint16_t ys, int16_t angle);
+
+// ---- Drawing operations on records (draw.cpp) ----
+// All draw into the current page. Put_Spr, CPut_Spr, Rot_Spr, ZPut_Spr,
+// ZCPut_Spr, CZPut_Spr and DZPut_Spr need a raw record (size - 4 == x * y
+// with x, y > 0): an encoded, empty or cleared record draws nothing. Put_Spr, ZPut_Spr and
+// Get_Spr do not clip, so the rectangle must lie on the page.
+
+// Modes 0..7 of pSprCp0_7 with COPY_MODE.
+void Put_Spr(int16_t x, int16_t y, const sprites* record, uint8_t mode);
+void CPut_Spr(int16_t x, int16_t y, const sprites* record, uint8_t mode);
+// Rot_Mode about the centre (x, y).
+void Rot_Spr(int16_t x, int16_t y, const sprites* record, int16_t angle);
+// Zoomed to width x height pixels (nothing when either is below 1), unclipped.
+void ZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t width, int16_t height, uint8_t mode);
+// ZSpr_Mode with the zoom factors zx, zy (1/32) from the top-left corner (x, y).
+void ZCPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode);
+// ZCPut_Spr keeping the centre of the sprite drawn at (x, y) unzoomed.
+void CZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode);
+// ZCPut_Spr keeping the bottom row and horizontal centre of the sprite drawn at
+// (x, y) unzoomed: the image grows or shrinks upwards.
+void DZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode);
+// Raw or encoded records of at most 64000 pixels, through DECODE (enlarged for
+// the call when too small): the clipped draw and the clipped zoom. A stream
+// that ends before x * y pixels draws nothing. The record is not changed.
+void RPut_Spr(int16_t x, int16_t y, const sprites* record, uint8_t mode);
+void RZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode);
+// The screen rectangle of width x height pixels from (x, y) into the record,
+// raw, replacing its image. When no block is to be had (also for a negative
+// size or more than 65531 pixels) the record keeps the new x, y and size with
+// a null image, and nothing is read.
+void Get_Spr(int16_t x, int16_t y, sprites* record, int16_t width, int16_t height);
+// Get_Spr, then Incode_Data: encoded when that is shorter.
+void RGet_Spr(int16_t x, int16_t y, sprites* record, int16_t width, int16_t height);

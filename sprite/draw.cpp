@@ -1,0 +1,166 @@
+// The drawing operations on sprite records: checks of the record, then the
+// planar, zoomed or rotated blitter; the two that draw encoded records through
+// the work buffer DECODE; and the grabs of a screen rectangle into a record.
+#include <cstdint>
+#include <vector>
+
+#include "display/display.h"
+#include "sprite/sprite.h"
+
+namespace {
+
+constexpr int32_t kZoomUnit = 32;                        // zoom factors are in 1/32
+constexpr uint32_t kLargestImage = 0xFFFF - 4;           // what size can count besides x and y
+constexpr uint32_t kBufferUnit = 1000;                   // DECODE is sized in thousands
+constexpr uint32_t kLargestDecoded = kMaxCodecUnits * kBufferUnit;
+
+// x * y when both are positive, else 0: a record of no pixels draws nothing.
+uint32_t pixels_of(const sprites* record) {
+  if (record->x <= 0 || record->y <= 0) return 0;
+  return static_cast<uint32_t>(record->x) * static_cast<uint32_t>(record->y);
+}
+
+// The bytes at image are the record's pixels: not encoded, not empty, and as
+// many as x * y (counted in full, so that no wrapped product matches).
+bool has_raw_pixels(const sprites* record) {
+  const uint32_t pixels = pixels_of(record);
+  return record->image && pixels != 0 && record->size >= 4 && record->size - 4u == pixels;
+}
+
+bool fits_int16(int32_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
+
+// The offset that keeps a side's centre when it is zoomed: half of what the
+// side loses, for every factor.
+int32_t centring(int32_t side, int32_t zoomed) { return (side - zoomed) / 2; }
+
+int32_t zoomed_side(int16_t side, int16_t factor) { return int32_t{side} * factor / kZoomUnit; }
+
+void zoom_moved(int32_t x, int32_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode) {
+  // A position beyond the 16-bit range would wrap onto the other side.
+  if (!fits_int16(x) || !fits_int16(y)) return;
+  ZCPut_Spr(static_cast<int16_t>(x), static_cast<int16_t>(y), record, zx, zy, mode);
+}
+
+// DECODE holds at least `pixels` bytes for the duration of a call, and has
+// its old size again afterwards.
+class DecodeBufferFor {
+ public:
+  explicit DecodeBufferFor(uint32_t pixels) : remembered_(INCODE_SIZE) {
+    if (uint32_t{INCODE_SIZE} * kBufferUnit >= pixels) return;
+    enlarged_ = true;
+    ready_ = Decode_Init(static_cast<uint8_t>(pixels / kBufferUnit + 1)) == 1;
+  }
+  ~DecodeBufferFor() {
+    if (!enlarged_) return;
+    if (remembered_ != 0) Decode_Init(remembered_);
+    else Decode_End();
+  }
+  DecodeBufferFor(const DecodeBufferFor&) = delete;
+  DecodeBufferFor& operator=(const DecodeBufferFor&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  uint8_t remembered_;
+  bool enlarged_ = false;
+  bool ready_ = true;
+};
+
+// The record's pixels into DECODE, raw or decoded from its stream, then
+// draw(DECODE). The stream is decoded on the host, within its bounds, before
+// any of it reaches DECODE, which holds at most 64000 pixels.
+template <class Draw>
+void draw_through_decode(const sprites* record, Draw draw) {
+  const uint32_t pixels = pixels_of(record);
+  if (!record->image || pixels == 0 || pixels > kLargestDecoded || record->size < 4) return;
+  std::vector<uint8_t> decoded;
+  const bool raw = record->size - 4u == pixels;
+  if (!raw) {
+    std::vector<uint8_t> stream(record->size - 4u);
+    pc::far_copy_out(stream.data(), record->image, stream.size());
+    decoded.resize(pixels);
+    // A stream that ends too soon is not a picture of this record.
+    if (!rle::decode(stream.data(), stream.size(), decoded.data(), decoded.size())) return;
+  }
+  const DecodeBufferFor buffer(pixels);
+  if (!buffer.ready()) return;
+  if (raw) SMem_Copy(DECODE, record->image, static_cast<uint16_t>(pixels));
+  else pc::far_copy_in(DECODE, decoded.data(), decoded.size());
+  draw(DECODE);
+}
+
+}  // namespace
+
+void Put_Spr(int16_t x, int16_t y, const sprites* record, uint8_t mode) {
+  if (!has_raw_pixels(record)) return;
+  const auto w = static_cast<uint16_t>(record->x), h = static_cast<uint16_t>(record->y);
+  pSprCp0_7(record->image.segment(), record->image.offset(), w, w, h, _POFF[y], static_cast<uint16_t>(x), _VBPL,
+            mode, COPY_MODE);
+}
+
+void CPut_Spr(int16_t x, int16_t y, const sprites* record, uint8_t mode) {
+  if (!has_raw_pixels(record)) return;
+  Spr_Mode(x, y, record->image, static_cast<uint16_t>(record->x), static_cast<uint16_t>(record->y), mode);
+}
+
+void Rot_Spr(int16_t x, int16_t y, const sprites* record, int16_t angle) {
+  if (!has_raw_pixels(record)) return;
+  Rot_Mode(x, y, record->image, static_cast<uint16_t>(record->x), static_cast<uint16_t>(record->y), angle);
+}
+
+void ZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t width, int16_t height, uint8_t mode) {
+  if (!has_raw_pixels(record) || width < 1 || height < 1) return;
+  const auto w = static_cast<uint16_t>(record->x), h = static_cast<uint16_t>(record->y);
+  pZoomSpr0123(record->image.segment(), record->image.offset(), w, w, h, _POFF[y], static_cast<uint16_t>(x), _VBPL,
+               static_cast<uint16_t>(width), static_cast<uint16_t>(height), mode, COPY_MODE);
+}
+
+void ZCPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode) {
+  if (!has_raw_pixels(record)) return;
+  ZSpr_Mode(x, y, record->image, static_cast<uint16_t>(record->x), static_cast<uint16_t>(record->y), zx, zy, mode);
+}
+
+void CZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode) {
+  const int32_t dx = centring(record->x, zoomed_side(record->x, zx));
+  const int32_t dy = centring(record->y, zoomed_side(record->y, zy));
+  zoom_moved(x + dx, y + dy, record, zx, zy, mode);
+}
+
+void DZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode) {
+  const int32_t dx = centring(record->x, zoomed_side(record->x, zx));
+  const int32_t dy = record->y - zoomed_side(record->y, zy);
+  zoom_moved(x + dx, y + dy, record, zx, zy, mode);
+}
+
+void RPut_Spr(int16_t x, int16_t y, const sprites* record, uint8_t mode) {
+  draw_through_decode(record, [&](pc::FarPtr<uint8_t> pixels) {
+    Spr_Mode(x, y, pixels, static_cast<uint16_t>(record->x), static_cast<uint16_t>(record->y), mode);
+  });
+}
+
+void RZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode) {
+  draw_through_decode(record, [&](pc::FarPtr<uint8_t> pixels) {
+    ZSpr_Mode(x, y, pixels, static_cast<uint16_t>(record->x), static_cast<uint16_t>(record->y), zx, zy, mode);
+  });
+}
+
+void Get_Spr(int16_t x, int16_t y, sprites* record, int16_t width, int16_t height) {
+  record->x = width;
+  record->y = height;
+  record->size = static_cast<uint16_t>(width * height + 4);
+  pc::far_free(record->image);
+  record->image = nullptr;
+  if (width <= 0 || height <= 0) return;
+  // A block of more than 65531 bytes could not be counted in size; the 16-bit
+  // count would allocate too little and the grab would run past the block.
+  const uint32_t pixels = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
+  if (pixels > kLargestImage) return;
+  record->image = pc::far_malloc(pixels);
+  if (!record->image) return;
+  GetImg(_POFF[y], static_cast<uint16_t>(x), _VBPL, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+         record->image.segment(), record->image.offset(), static_cast<uint16_t>(width));
+}
+
+void RGet_Spr(int16_t x, int16_t y, sprites* record, int16_t width, int16_t height) {
+  Get_Spr(x, y, record, width, height);
+  if (record->image) Incode_Data(record);
+}
