@@ -5,6 +5,12 @@
 //   BM_SprCpMode0        pSprCp0_7 of a 64 x 64 transparent sprite, mode 0, into video memory
 //   BM_SprCpMode0Baseline  the same transparent copy into a linear 8-bit host buffer
 //   BM_SprCpTurned       modes 4 to 7 (column walks), one of each, against BM_SprCpMode0 x 4
+//   BM_ZoomSpr2x         pZoomSpr0123 of the 64 x 64 sprite to 128 x 128, into video memory
+//   BM_ZoomSpr2xBaseline   the same accumulator zoom into a linear 8-bit host buffer
+//   BM_RotSpr            Rot_Mode of the 64 x 64 sprite turned 30 degrees at its own size
+//   BM_RotSprBaseline      the same walk writing a linear 8-bit host buffer
+//   BM_ImgFillPage       pImgFill of a whole 320 x 200 page
+//   BM_ImgFillPageBaseline memset of a 320 x 200 8-bit host buffer
 #pragma GCC optimize("align-loops=64")
 
 #include <benchmark/benchmark.h>
@@ -155,6 +161,137 @@ void BM_SprCpTurned(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 4 * kSprite * kSprite);
 }
 BENCHMARK(BM_SprCpTurned);
+
+// ---- Zoom, rotation and fill ----
+
+constexpr int kZoomed = 2 * kSprite;
+
+void BM_ZoomSpr2x(benchmark::State& state) {
+  boot_planar();
+  const pc::FarPtr<uint8_t> image = far_sprite();
+  uint16_t x = 0;
+  for (auto _ : state) {
+    pZoomSpr0123(image.segment(), image.offset(), kSprite, kSprite, kSprite, _POFF[40], x, _VBPL, kZoomed, kZoomed,
+                 0, COPY_MODE);
+    x = (x + 1) & 127;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kZoomed * kZoomed);
+}
+BENCHMARK(BM_ZoomSpr2x);
+
+// Row by row, as a zoom into a linear buffer is written: the row accumulator
+// picks the source row, the column accumulator the source column.
+void BM_ZoomSpr2xBaseline(benchmark::State& state) {
+  const std::vector<uint8_t> sprite = sprite_pixels();
+  std::vector<uint8_t> screen(320 * 200);
+  int x = 0;
+  for (auto _ : state) {
+    const uint8_t* source_row = sprite.data();
+    int row_error = 0;
+    for (int row = 0; row < kZoomed; ++row) {
+      uint8_t* to = &screen[(40 + row) * 320 + x];
+      const uint8_t* from = source_row;
+      int column_error = 0;
+      for (int column = 0; column < kZoomed; ++column) {
+        if (*from != 0) to[column] = *from;
+        column_error += kSprite;
+        if (column_error >= kZoomed) {
+          column_error -= kZoomed;
+          ++from;
+        }
+      }
+      row_error += kSprite;
+      if (row_error >= kZoomed) {
+        row_error -= kZoomed;
+        source_row += kSprite;
+      }
+    }
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+    x = (x + 1) & 127;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kZoomed * kZoomed);
+}
+BENCHMARK(BM_ZoomSpr2xBaseline);
+
+constexpr int16_t kTurnAtOwnSize = 390;  // 30 degrees at 32/32
+
+void BM_RotSpr(benchmark::State& state) {
+  boot_planar();
+  const pc::FarPtr<uint8_t> image = far_sprite();
+  int16_t x = 60;
+  for (auto _ : state) {
+    Rot_Mode(x, 100, image, kSprite, kSprite, kTurnAtOwnSize);
+    x = static_cast<int16_t>(60 + ((x - 59) & 127));
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);
+}
+BENCHMARK(BM_RotSpr);
+
+// The rotation's walk over the box, column by column, with its accumulators
+// and early stops, storing into a linear buffer.
+void BM_RotSprBaseline(benchmark::State& state) {
+  const std::vector<uint8_t> sprite = sprite_pixels();
+  std::vector<uint8_t> screen(320 * 200);
+  const int angle = kTurnAtOwnSize, scale = angle / 16 + 8, a = angle % 360;
+  const int c = SIN_TABLE[90 - a], s = SIN_TABLE[a];  // the first quadrant: both signs +
+  const int c64 = c >> 7, s64 = s >> 7;
+  int box_width = ((c64 * kSprite) >> 6) + ((s64 * kSprite) >> 6);
+  int box_height = ((s64 * kSprite) >> 6) + ((c64 * kSprite) >> 6);
+  const int u0 = (kSprite - ((c64 * box_width) >> 6) + ((s64 * box_height) >> 6)) / 2;
+  const int v0 = (kSprite - ((s64 * box_width) >> 6) - ((c64 * box_height) >> 6)) / 2;
+  box_width = (box_width * scale) >> 5;
+  box_height = (box_height * scale) >> 5;
+  const int cstep = c / scale * 32, sstep = s / scale * 32;
+  int centre = 60;
+  for (auto _ : state) {
+    const int left = centre - box_width / 2, top = 100 - box_height / 2;
+    int uc = u0, vc = v0, column_u = 0, column_v = 0;
+    for (int i = 0; i < box_width; ++i) {
+      int u = uc, v = vc, row_u = 0, row_v = 0;
+      uint8_t* to = &screen[top * 320 + left + i];
+      for (int j = 0; j < box_height; ++j, to += 320) {
+        if (u >= 0 && u < kSprite && v >= 0 && v < kSprite && sprite[v * kSprite + u] != 0)
+          *to = sprite[v * kSprite + u];
+        for (row_u += sstep; row_u >= 8192; row_u -= 8192) --u;
+        if (u < 0) break;
+        for (row_v += cstep; row_v >= 8192; row_v -= 8192) ++v;
+        if (v >= kSprite) break;
+      }
+      for (column_u += cstep; column_u >= 8192; column_u -= 8192) ++uc;
+      for (column_v += sstep; column_v >= 8192; column_v -= 8192) ++vc;
+    }
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+    centre = 60 + ((centre - 59) & 127);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSprite * kSprite);
+}
+BENCHMARK(BM_RotSprBaseline);
+
+void BM_ImgFillPage(benchmark::State& state) {
+  boot_planar();
+  uint16_t colour = 1;
+  for (auto _ : state) {
+    pImgFill(_POFF[0], 0, _VBPL, 319, 200, colour);
+    colour = (colour + 1) & 0xFF;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 320 * 200);
+}
+BENCHMARK(BM_ImgFillPage);
+
+void BM_ImgFillPageBaseline(benchmark::State& state) {
+  std::vector<uint8_t> screen(320 * 200);
+  int colour = 1;
+  for (auto _ : state) {
+    std::memset(screen.data(), colour, screen.size());
+    benchmark::DoNotOptimize(screen.data());
+    benchmark::ClobberMemory();
+    colour = (colour + 1) & 0xFF;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 320 * 200);
+}
+BENCHMARK(BM_ImgFillPageBaseline);
 
 }  // namespace
 
