@@ -35,7 +35,8 @@ std::vector<uint8_t> screen_area() {
 // An image in the middle of a far block whose other bytes are kGuard.
 class GuardedImage {
  public:
-  explicit GuardedImage(const Bytes& pixels) : block_(pc::far_malloc(static_cast<uint32_t>(pixels.size()) + 2 * kGuardBytes)) {
+  explicit GuardedImage(const Bytes& pixels)
+      : block_(pc::far_malloc(static_cast<uint32_t>(pixels.size()) + 2 * kGuardBytes)) {
     Bytes all(pixels.size() + 2 * kGuardBytes, kGuard);
     std::copy(pixels.begin(), pixels.end(), all.begin() + kGuardBytes);
     pc::far_copy_in(block_, all.data(), all.size());
@@ -236,8 +237,9 @@ TEST_F(Zoom, MapMaskIsWrittenOncePerScreenColumn) {
   GuardedImage source(numbered(12));
   pc::PortTrace trace(pc::ports());
   pZoomSpr0123(source.image().segment(), source.image().offset(), 4, 4, 3, _POFF[0], 3, _VBPL, 5, 9, 0, 0);
-  std::vector<pc::PortAccess> want = {{pc::PortAccess::Kind::Out, 0x3C4, 0x02}, {pc::PortAccess::Kind::Out, 0x3C5, 0x88}};
-  for (const uint8_t mask : {0x11, 0x22, 0x44, 0x88, 0x11}) want.push_back({pc::PortAccess::Kind::Out, 0x3C5, mask});
+  const auto out = [](uint16_t port, uint8_t value) { return pc::PortAccess{pc::PortAccess::Kind::Out, port, value}; };
+  std::vector<pc::PortAccess> want = {out(0x3C4, 0x02), out(0x3C5, 0x88)};  // XPos 3: plane 3 first
+  for (const uint8_t mask : {0x11, 0x22, 0x44, 0x88, 0x11}) want.push_back(out(0x3C5, mask));
   EXPECT_EQ(trace.writes(), want);
 }
 
