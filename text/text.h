@@ -1,7 +1,7 @@
 #pragma once
-// Text: one-bit images in one colour on the planar screen
-// (bit_image.cpp), and the 8 x 8 font printer and its global object
-// (print.cpp).
+// Text and the score board: one-bit images in one colour on the planar screen
+// (bit_image.cpp), the 8 x 8 font printer and its global object (print.cpp),
+// and the score board (score.cpp).
 //
 // Glyphs are the video BIOS's graphics font that interrupt vector 43h points
 // to: 256 glyphs of 8 bytes, byte r of a glyph its row r, bit 7 the leftmost
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/dos.h"
+#include "sprite/sprite.h"
 
 // ---- Bit-image copies (bit_image.cpp) ----
 
@@ -73,3 +74,41 @@ namespace text {
 // the current page, and its rows have entries in the row table.
 bool on_page(int32_t x, int32_t y, int32_t width, int32_t height);
 }  // namespace text
+
+// ---- The score board (score.cpp) ----
+
+// The application's sprite array; the board draws entries 4 to 9 and 11 of
+// it, raw (decoded) as the application leaves them.
+constexpr uint16_t kVorlanSprites = 15;
+extern sprites VorlanSprite[kVorlanSprites];
+
+class Score {
+ public:
+  // Two rows of sprites and the texts "01" and "04" (colour 115), with the
+  // board's top-left reference point at (x, y) of the current page. Sprites
+  // follow COPY_MODE. An entry without pixels to draw (null image, a width or
+  // height below 1, or still encoded) and an element not wholly on the page
+  // are left out.
+  void ViewScoreBoard(int16_t x, int16_t y) const;
+
+  void SetHiScore(uint32_t value) { HiScore = value; }
+  void SetScore(uint32_t value) { Score = value; }
+  // Adds to the score, which stops at the largest value rather than wrap to a small one.
+  void AddScore(uint32_t value) { Score = value > UINT32_MAX - Score ? UINT32_MAX : Score + value; }
+  void SetStage(int8_t value) { Stage = value; }
+  void SetRound(int8_t value) { Round = value; }
+  void SetPlayer(int8_t value) { Player = value; }
+  void SetPlayerPower(int16_t value) { PlayerPower = value; }
+  void SetWeapon(int16_t value) { Weapon = value; }
+  void SetDefence(int16_t value) { Defence = value; }
+
+  uint32_t HiScore = 0;
+  uint32_t Score = 0;
+  int8_t Stage = 0;
+  int8_t Round = 0;
+  int8_t Player = 0;
+  int16_t PlayerPower = 0;
+  int16_t Weapon = 0;
+  int16_t Defence = 0;
+  int16_t Magic = 0;
+};
