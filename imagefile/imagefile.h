@@ -1,8 +1,8 @@
 #pragma once
 // Image files: 256-colour PCX pictures (pcx.cpp), Autodesk Animator CEL and
-// the engine's own SED pictures (cel_sed.cpp), and overlap data files with
-// two palettes (overlap.cpp). Each picture is one `sprites` record
-// (sprite/sprite.h).
+// the engine's own SED pictures (cel_sed.cpp), overlap data files with two
+// palettes (overlap.cpp), and the mosaic effect (mosaic.cpp). Each picture is
+// one `sprites` record (sprite/sprite.h).
 //
 // File names take the forms of the palette files: a writable buffer with its
 // capacity (the extension appended in place when the name has no '.' and the
@@ -216,3 +216,19 @@ uint16_t word_at(const uint8_t* bytes);
 void put_word(Bytes& out, uint16_t value);
 
 }  // namespace imagefile
+
+// ---- Mosaic (mosaic.cpp) ----
+// The sprite drawn in square blocks, each filled with the colour of the pixel
+// at its top-left corner and block + 1 pixels square, so that it overlaps the
+// next block to its right and below by one pixel, the later block winning.
+// The last blocks reach up to block pixels beyond the sprite's right and
+// bottom edges. Block 0 or 1 draws the sprite itself (mode 0, COPY_MODE). An
+// encoded record is drawn from its decoded pixels and stays encoded; a record
+// without a whole picture draws nothing.
+
+// Unclipped, through pImgFill: the caller keeps the whole mosaic (x .. x +
+// width + block, y .. y + height + block) on the page.
+void Mojaik(int16_t x, int16_t y, const sprites* record, uint8_t block);
+// Clipped to the window _XL.._XR, _YL.._YR, through CBar; a block reaching
+// past coordinate 32767 ends there instead of wrapping round.
+void CMojaik(int16_t x, int16_t y, const sprites* record, uint8_t block);
