@@ -1,12 +1,13 @@
-// The demonstration program: a marker moved with the cursor keys over a
-// banded playfield, with the scroll speed and the marker's step shown in the
-// band at the top, one frame per displayed frame, until Esc is held.
+// The demonstration program: start-up, the frame loop and shutdown in the
+// order the engine's parts expect them.
 #include "demo/master.h"
 
 #include <cstdio>
 
 #include "display/display.h"
 #include "input/input.h"
+#include "sprite/sprite.h"
+#include "text/text.h"
 
 namespace {
 
@@ -25,85 +26,17 @@ constexpr uint8_t kF7 = 0x41;
 constexpr uint8_t kF8 = 0x42;
 constexpr uint8_t kF9 = 0x43;
 
-// The moving marker stands where the sprite will: x 0..300, y 24..180.
-constexpr int16_t kMarkerSize = 20;
-constexpr uint8_t kMarkerColour = 14;
-
-// The band at the top, where the score board goes.
-constexpr int16_t kBoardRows = 24;
-constexpr uint8_t kBoardColour = 8;
-constexpr uint8_t kScrollGaugeColour = 12;
-constexpr uint8_t kStepLitColour = 10;
-constexpr uint8_t kStepUnlitColour = 0;
-constexpr int16_t kGaugeLeft = 8;
-constexpr int16_t kGaugeTop = 8;
-constexpr int16_t kGaugeRows = 8;
-constexpr int16_t kStepLeft = 240;
-constexpr int16_t kStepSlotWidth = 16;
-
-constexpr int16_t kBandRows = 22;
-
-uint8_t playfield_colour(int16_t row) {
-  static constexpr uint8_t kBands[] = {1, 9, 3, 11, 2, 10, 5, 13};
-  if (row < kBoardRows) return kBoardColour;
-  return kBands[((row - kBoardRows) / kBandRows) % 8];
-}
-
-// Fills pixels x1..x2 of rows y..y + rows - 1 of the current page: partial
-// bytes at the ends through the map mask, whole bytes in between.
-void fill_box(int16_t x1, int16_t y, int16_t x2, int16_t rows, uint8_t colour) {
-  uint16_t left = static_cast<uint16_t>(x1 >> 2);
-  uint16_t right = static_cast<uint16_t>(x2 >> 2);
-  uint8_t left_mask = static_cast<uint8_t>((0x0F << (x1 & 3)) & 0x0F);
-  uint8_t right_mask = static_cast<uint8_t>(0x0F >> (3 - (x2 & 3)));
-  auto fill_columns = [&](uint8_t mask, uint16_t first, uint16_t count) {
-    setMapMask(mask);
-    for (int16_t r = y; r < y + rows; ++r)
-      imgHFill(_VRAMSEG, static_cast<uint16_t>(_POFF[r] + first), count, colour);
-  };
-  if (left == right) {
-    fill_columns(static_cast<uint8_t>(left_mask & right_mask), left, 1);
-  } else {
-    fill_columns(left_mask, left, 1);
-    fill_columns(right_mask, right, 1);
-    if (right - left > 1) fill_columns(0x0F, static_cast<uint16_t>(left + 1), static_cast<uint16_t>(right - left - 1));
-  }
-  setMapMask(15);
-}
-
-void draw_playfield_rows(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  for (int16_t r = y1; r <= y2; ++r) fill_box(x1, r, x2, 1, playfield_colour(r));
-}
-
-void draw_board(const DemoState& state) {
-  fill_box(0, 0, 319, kBoardRows, kBoardColour);
-  // Scroll speed: two pixels a tenth, 160 pixels at the top speed.
-  if (state.ScrollSpeed > 0)
-    fill_box(kGaugeLeft, kGaugeTop, static_cast<int16_t>(kGaugeLeft + state.ScrollSpeed * 2 - 1), kGaugeRows,
-             kScrollGaugeColour);
-  // Marker step: one lit slot per pixel of step, four slots.
-  for (int16_t slot = 0; slot < 4; ++slot) {
-    int16_t x1 = static_cast<int16_t>(kStepLeft + slot * kStepSlotWidth);
-    uint8_t colour = slot < state.VorlanSpeed ? kStepLitColour : kStepUnlitColour;
-    fill_box(x1, kGaugeTop, static_cast<int16_t>(x1 + kStepSlotWidth - 4), kGaugeRows, colour);
-  }
-}
-
-// Where the marker was drawn last, so that the playfield under it comes back.
-struct MarkerTrack {
-  bool drawn = false;
-  int16_t x = 0;
-  int16_t y = 0;
-};
-MarkerTrack g_marker;
-
-void draw_marker(int16_t x, int16_t y) {
-  if (g_marker.drawn)
-    draw_playfield_rows(g_marker.x, g_marker.y, static_cast<int16_t>(g_marker.x + kMarkerSize - 1),
-                        static_cast<int16_t>(g_marker.y + kMarkerSize - 1));
-  fill_box(x, y, static_cast<int16_t>(x + kMarkerSize - 1), kMarkerSize, kMarkerColour);
-  g_marker = MarkerTrack{true, x, y};
-}
+constexpr uint16_t kFirstSprite = 0;
+constexpr uint16_t kLastSprite = 11;
+constexpr int8_t kDecodeUnits = 10;
+constexpr uint16_t kBlockSprite = 0;
+constexpr uint16_t kMovingSprite = 1;
+// The block: sprite 0 every 42 pixels, 15 columns by 2 rows in the tile strip.
+constexpr int16_t kBlockStep = 42;
+constexpr int16_t kBlockRight = 600;
+constexpr int16_t kBlockTop = 200;
+constexpr int16_t kBlockBottom = 280;
+constexpr int kMovingSpriteDraws = 10;
 
 }  // namespace
 
@@ -137,45 +70,55 @@ void Demo_Keys(DemoState& state, const int8_t* keys) {
   if (keys[kF9]) state.VorlanSpeed = 4;
 }
 
-void Demo_Start(DemoState& state) {
+void Demo_Start(Scroll& scroll, DemoState& state) {
   state = DemoState{};
+  COPY_MODE = 0;
+  scroll.MemoryInit("acad.map");
   Vga_Plane();
   Multi_Key();
+  Load_Spr(kFirstSprite, kLastSprite, "vorlan.spr", VorlanSprite);
+  Decode_Spr(kFirstSprite, kLastSprite, VorlanSprite, kDecodeUnits);
+  scroll.ScreenInit();
   _POFF = _PPOFF[0];
   setStAdd(*_PPOFF[0]);
-  draw_playfield_rows(0, kBoardRows, 319, 199);
-  g_marker = MarkerTrack{};
+  COPY_MODE = 0;
+  for (int16_t i = 0; i < kBlockRight; i = static_cast<int16_t>(i + kBlockStep))
+    for (int16_t j = kBlockTop; j < kBlockBottom; j = static_cast<int16_t>(j + kBlockStep))
+      Put_Spr(i, j, &VorlanSprite[kBlockSprite], static_cast<uint8_t>(state.mode));
 }
 
-void Demo_Frame(DemoState& state) {
+void Demo_Frame(Scroll& scroll, DemoState& state) {
   Demo_Keys(state, _key);
-  draw_marker(static_cast<int16_t>(state.x + state.VirX), static_cast<int16_t>(state.y + state.VirY));
-  draw_board(state);
-  // Until the playfield scrolls, page 0 stays on show; the flip's wait for the
-  // retrace is what paces the loop.
-  setStAdd(*_PPOFF[0]);
+  COPY_MODE = 0;
+  for (int draw = 0; draw < kMovingSpriteDraws; ++draw)
+    Put_Spr(static_cast<int16_t>(state.x + state.VirX), static_cast<int16_t>(state.y + state.VirY),
+            &VorlanSprite[kMovingSprite], static_cast<uint8_t>(state.mode));
+  scroll.LeftFromRight(state.ScrollSpeed, state.VirX, state.VirY);
 }
 
-uint32_t Demo_Loop(DemoState& state) {
+uint32_t Demo_Loop(Scroll& scroll, DemoState& state) {
   uint32_t frames = 0;
   while (_key[kEsc] == 0) {
-    Demo_Frame(state);
+    Demo_Frame(scroll, state);
     ++frames;
   }
   return frames;
 }
 
-void Demo_End() {
+void Demo_End(Scroll& scroll) {
   Restore_Key();
+  Free_Spr(kFirstSprite, kLastSprite, VorlanSprite);
+  scroll.MemoryFree();
   Text_Mode();
   std::printf("Thank You!:%lu", static_cast<unsigned long>(pc::far_core_left()));
   std::fflush(stdout);
 }
 
 int Demo_Main() {
+  Scroll scroll;
   DemoState state;
-  Demo_Start(state);
-  Demo_Loop(state);
-  Demo_End();
+  Demo_Start(scroll, state);
+  Demo_Loop(scroll, state);
+  Demo_End(scroll);
   return 0;
 }

@@ -1,8 +1,15 @@
 #pragma once
 // The headless front end: the virtual clock, a key script, PNG shots and the
-// frame log, and a limit on PC time for runs that would never end.
+// frame log, and a limit for runs that would never end: on PC time, and on
+// host time for a program that spins without ever calling into the machine
+// (so that no PC time passes at all).
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "host/frame_recorder.h"
 #include "host/host_settings.h"
@@ -15,6 +22,7 @@ class HeadlessFrontEnd : public FrontEnd {
   static constexpr int kTimeLimitExitStatus = 3;
 
   HeadlessFrontEnd(Settings settings, FrameRecorder& recorder);
+  ~HeadlessFrontEnd() override;
 
   std::unique_ptr<Clock> make_clock() override;
   void attach(Machine& machine) override;
@@ -23,9 +31,18 @@ class HeadlessFrontEnd : public FrontEnd {
 
  private:
   [[noreturn]] void stop_at_time_limit();
+  // The guard on host time: ends the run when the time limit has passed in
+  // host time without PC time moving on.
+  void guard();
+  [[noreturn]] void stop_stalled();
 
   Settings settings_;
   FrameRecorder& recorder_;
+  std::atomic<PcTime> reached_{0};  // the PC time reached, as the guard sees it
+  std::mutex guard_mutex_;
+  std::condition_variable guard_wake_;
+  bool guard_stop_ = false;
+  std::thread guard_;
 };
 
 }  // namespace pc::host

@@ -52,6 +52,8 @@ void Restore_Key() {
 }
 
 uint8_t Multi_Kbhit() {
+  // A loop that waits on this sees the key arrive: the query takes a moment.
+  pc::moment();
   for (int8_t state : _key)
     if (state == 1) return 1;
   return 0;

@@ -16,6 +16,19 @@
 
 namespace pc {
 
+// ---- Time ----
+// On a real PC time passes at every instruction. Here each port access, each
+// BIOS or DOS call and each moment() lets a fixed microsecond of PC time pass
+// (it is counted, and passes with its timer ticks, keys and frames at the
+// latest once 16 microseconds have been counted, and before any wait), so a
+// loop that asks again and again sees what it waits for arrive. Loads and
+// stores take no time.
+//
+// A moment of the program's own, for a loop that waits without a port
+// access or an interrupt call of its own (a key query reading a table that
+// the keyboard handler fills, say).
+void moment();
+
 // ---- Ports (in al,dx / out dx,al / in ax,dx / out dx,ax) ----
 uint8_t in_byte(uint16_t port);
 void out_byte(uint16_t port, uint8_t value);

@@ -5,16 +5,20 @@
 
 #include "platform/chips/port_bus.h"
 #include "platform/machine/devices.h"
+#include "platform/machine/machine.h"
 #include "platform/memory/address_space.h"
 #include "platform/memory/far_heap.h"
 #include "platform/memory/memory_map.h"
 
 namespace pc {
 
-uint8_t in_byte(uint16_t port) { return ports().in8(port); }
-void out_byte(uint16_t port, uint8_t value) { ports().out8(port, value); }
-uint16_t in_word(uint16_t port) { return ports().in16(port); }
-void out_word(uint16_t port, uint16_t value) { ports().out16(port, value); }
+// Each access is one instruction of the program: it counts its call time.
+uint8_t in_byte(uint16_t port) { return counted_call().ports().in8(port); }
+void out_byte(uint16_t port, uint8_t value) { counted_call().ports().out8(port, value); }
+uint16_t in_word(uint16_t port) { return counted_call().ports().in16(port); }
+void out_word(uint16_t port, uint16_t value) { counted_call().ports().out16(port, value); }
+
+void moment() { counted_call(); }
 
 void rep_movsb(FarAddr dst, FarAddr src, uint16_t count) { memory().copy_forward(dst, src, count); }
 void rep_movsb_2d(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_stride, uint16_t width,

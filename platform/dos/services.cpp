@@ -26,7 +26,7 @@ void enable() { machine().interrupts().enable(); }
 bool interrupts_enabled() { return machine().interrupts().interrupts_enabled(); }
 
 void int86(uint8_t vector, Regs& regs) {
-  InterruptTable& table = machine().interrupts();
+  InterruptTable& table = counted_call().interrupts();
   table.call(table.vector(vector), regs);
 }
 

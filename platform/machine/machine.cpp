@@ -147,8 +147,19 @@ void Machine::dispatch(Event event, PcTime when) {
   }
 }
 
+void Machine::pay_owed() {
+  const PcTime t = state_->clock->now() + owed_;
+  owed_ = 0;
+  run_until(t);
+}
+
 void Machine::run_until(PcTime t) {
   State& s = *state_;
+  // The call time counted so far passes first.
+  if (owed_ > 0) {
+    t = std::max(t, s.clock->now() + owed_);
+    owed_ = 0;
+  }
   // Everything due by t, or by now if the real clock has already passed t.
   PcTime limit = std::max(t, s.clock->now());
   for (;;) {
@@ -211,11 +222,13 @@ struct RunningMachine {
     machine->memory().set_running(true);
     detail::running_memory = &machine->memory();
     g_running_ports = &machine->ports();
+    detail::running_machine = machine.get();
   }
   void stop() {
     if (!machine) return;
     detail::running_memory = nullptr;
     g_running_ports = nullptr;
+    detail::running_machine = nullptr;
     machine->memory().set_running(false);
     machine.reset();
   }

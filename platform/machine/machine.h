@@ -71,6 +71,19 @@ class Machine : public VgaHost, public BiosHost {
   // hlt: time passes until an interrupt has been taken.
   void halt() override;
 
+  // What a call of the program into the machine (a port access, a BIOS or
+  // DOS call, a key query) takes of PC time. On a real PC time passes at
+  // every instruction, so a loop that asks again and again sees its key or
+  // its tick arrive; here each call counts this much, about what a port
+  // access of the ISA bus takes. What is counted passes, with whatever falls
+  // due on the way, once kCallQuantum has been counted, and before any wait.
+  static constexpr PcTime kCallTime = kMicrosecond;
+  static constexpr PcTime kCallQuantum = 16 * kMicrosecond;
+  void count_call() {
+    owed_ += kCallTime;
+    if (owed_ >= kCallQuantum) pay_owed();
+  }
+
   // Frames presented so far; the front end gets them numbered from 1.
   uint64_t frames_shown() const;
   // Hardware interrupts (IRQs) taken so far.
@@ -82,12 +95,24 @@ class Machine : public VgaHost, public BiosHost {
   Event next_event(PcTime& when);
   void dispatch(Event event, PcTime when);
   void on_interrupts_enabled();
+  void pay_owed();
 
   std::unique_ptr<State> state_;
+  PcTime owed_ = 0;  // call time counted but not yet passed
 };
 
 // The running machine; boots it with make_front_end() on first use.
 Machine& machine();
+namespace detail {
+// The running machine, null while none runs; kept by machine() and reboot().
+inline Machine* running_machine = nullptr;
+}  // namespace detail
+// The running machine counts one call of the program (see kCallTime).
+inline Machine& counted_call() {
+  Machine& m = detail::running_machine ? *detail::running_machine : machine();
+  m.count_call();
+  return m;
+}
 // Replaces the running machine with a freshly booted one (tests).
 Machine& reboot(std::unique_ptr<FrontEnd> front_end);
 

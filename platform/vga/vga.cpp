@@ -49,6 +49,7 @@ struct Vga::State {
   uint8_t feature_control = 0;  // write 3xA, read 3CA
 
   uint16_t latched_start = 0;
+  uint16_t last_status_read = 0x100;  // none yet
   uint64_t retraces_seen = 0;  // retraces begun since the timing's epoch, as of last_sync
   PcTime last_sync = 0;
 
@@ -243,11 +244,17 @@ struct Vga::State {
     if (crtc.timing_changed()) retime();
   }
 
+  // A program that reads the same status again is waiting for it to change,
+  // and time moves to the change. A read that sees a new status (or comes
+  // once, to reset the attribute flip-flop just after a wait) takes only the
+  // time of its own access, so what the program does next happens where the
+  // real machine would do it: in the retrace, not after the display began.
   uint8_t read_input_status_1() {
     attribute.reset_flip_flop();
     const PcTime now = host.now();
     const uint8_t status = timing.input_status(now);
-    host.status_polled(timing.next_input_status_change(now));
+    if (status == last_status_read) host.status_polled(timing.next_input_status_change(now));
+    last_status_read = status;
     return status;
   }
 

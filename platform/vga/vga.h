@@ -25,7 +25,8 @@ class VgaHost {
  public:
   virtual ~VgaHost() = default;
   virtual PcTime now() = 0;
-  // A read of Input Status 1 has seen the value at now(); nothing it shows can
+  // A read of Input Status 1 has seen the same value at now() as the read
+  // before it: the program is waiting for a change, and nothing it shows can
   // change before next_change, so time moves there (the machine takes the
   // events and interrupts on the way).
   virtual void status_polled(PcTime next_change) = 0;

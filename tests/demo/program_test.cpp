@@ -32,13 +32,17 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
-// Runs build/bin/demo headless in a fresh folder of its own.
-DemoRun run_demo(const std::string& name) {
+// Runs build/bin/demo headless in a fresh folder of its own, which holds the
+// demo's data files as the build makes them (unless with_assets is false).
+DemoRun run_demo(const std::string& name, bool with_assets = true) {
   fs::path program = fs::path(UNCHAINED_BINARY_DIR) / "bin" / "demo";
   fs::path keys = fs::path(UNCHAINED_SOURCE_DIR) / "demo" / "keys.txt";
   fs::path dir = fs::path(UNCHAINED_BINARY_DIR) / "demo-test-runs" / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
+  if (with_assets)
+    for (const char* file : {"acad.map", "vorlan.spr"})
+      fs::copy_file(fs::path(UNCHAINED_BINARY_DIR) / "assets" / file, dir / file);
   DemoRun run;
   if (!fs::exists(program)) {
     ADD_FAILURE() << program << " has not been built";
@@ -82,15 +86,27 @@ class DemoProgram : public ::testing::Test {
   DemoRun run_;
 };
 
-TEST_F(DemoProgram, EndsByItselfWithTheClosingLine) {
+TEST_F(DemoProgram, PrintsTheMapReportThenEndsByItselfWithTheClosingLine) {
   EXPECT_EQ(run_.status, 0);
-  EXPECT_TRUE(std::regex_match(run_.stdout_text, std::regex("Thank You!:[0-9]+")))
+  EXPECT_TRUE(std::regex_match(run_.stdout_text,
+                               std::regex("Map\\.Name:[^\n]*\nMap\\.MapX:[0-9]+, Map\\.MapY:25\nMap\\.TileSize:8\n"
+                                          "Map\\.TileNumber:[0-9]+\nMAP BUFFER\\.\\.\\.\\.\\.\\. Ok\n"
+                                          "TILE BUFFER\\.\\.\\.\\.\\. Ok\nThank You!:[0-9]+")))
       << "printed: '" << run_.stdout_text << "'";
 }
 
 TEST_F(DemoProgram, FreeHeapAtTheEndEqualsAFreshMachines) {
   pc::testing::boot_headless();
-  EXPECT_EQ(run_.stdout_text, "Thank You!:" + std::to_string(pc::far_core_left()));
+  const std::string closing = "Thank You!:" + std::to_string(pc::far_core_left());
+  ASSERT_GE(run_.stdout_text.size(), closing.size());
+  EXPECT_EQ(run_.stdout_text.substr(run_.stdout_text.size() - closing.size()), closing);
+}
+
+TEST_F(DemoProgram, WithoutItsMapEndsWithTheLoadersMessage) {
+  const DemoRun bare = run_demo(name_ + "-bare", /*with_assets=*/false);
+  EXPECT_EQ(bare.status, 0);
+  EXPECT_EQ(bare.stdout_text, "Cannot open acad.map file.\n");
+  EXPECT_TRUE(bare.hash_lines.empty());
 }
 
 TEST_F(DemoProgram, LeavesAPicture) {

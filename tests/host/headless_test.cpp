@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -139,6 +141,24 @@ TEST_F(Headless, TimeLimitEndsARunThatNeverEnds) {
   EXPECT_GE(frames.back().ms, 680u);
   Frame shot;
   EXPECT_TRUE(read_png(dir_ / "shot-00000650.png", shot));
+}
+
+TEST_F(Headless, ALoopOnTheBiosKeyboardStatusSeesItsKeyArrive) {
+  write_text(dir_ / "keys", "50 down x\n60 up x\n");
+  const Finished result =
+      run("poll", {{"UNCHAINED_KEYS", dir_ / "keys"}, {"UNCHAINED_TIME_LIMIT_MS", "1000"}});
+  ASSERT_TRUE(result.exited) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "key 2d78\n");
+}
+
+TEST_F(Headless, AProgramThatSpinsWithoutCallingTheMachineIsStoppedByTheGuardOnHostTime) {
+  const auto start = std::chrono::steady_clock::now();
+  const Finished result = run("spin", {{"UNCHAINED_TIME_LIMIT_MS", "300"}});
+  ASSERT_TRUE(result.exited) << result.err;
+  EXPECT_EQ(result.status, 3);
+  EXPECT_THAT(result.err, HasSubstr("let no PC time pass for 300 ms of host time"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(Headless, ARecordingThatCannotBeWrittenLeavesTheOldFileAndEndsWithStatusFour) {

@@ -361,6 +361,42 @@ TEST(WindowFrontEnd, OpensShowsTheHeadlessFrameTakesKeysAndCloses) {
 #endif
 }
 
+TEST(WindowFrontEnd, AProgramPollingTheBiosForAKeyStaysResponsiveAndSeesTheKey) {
+#ifndef UNCHAINED_HAVE_XTEST
+  SKIP_OR_FAIL("built without XTest (Debian package libxtst-dev)");
+#else
+  TempDir dir;
+  XServer server;
+  std::string why;
+  if (!server.start(dir / "xvfb.log", why)) SKIP_OR_FAIL(why);
+  std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(server.display().c_str()));
+  if (!display) SKIP_OR_FAIL("cannot connect to Xvfb on " + server.display());
+  XSetErrorHandler(count_x_error);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+  // The probe asks the BIOS for a key again and again, with no wait of its own.
+  Child program({probe_path(), "poll"},
+                {{"UNCHAINED_FRONTEND", "window"},
+                 {"DISPLAY", server.display()},
+                 {"SDL_VIDEODRIVER", "x11"},
+                 {"ASAN_OPTIONS", asan_options}},
+                dir.path());
+  Window window = 0;
+  ASSERT_TRUE(wait_until([&] { return (window = find_window(display.get(), "Unchained")) != 0 || !program.running(); },
+                         20s))
+      << "no window appeared";
+  ASSERT_NE(window, 0u) << "the program ended without a window:\n" << program.wait(1s).err;
+  XSetInputFocus(display.get(), window, RevertToParent, CurrentTime);
+  XSync(display.get(), False);
+  std::this_thread::sleep_for(100ms);
+  type_key(display.get(), XK_x);
+  const Finished result = program.wait(15s);
+  EXPECT_TRUE(result.exited) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "key 2d78\n");
+#endif
+}
+
 TEST(PictureRect, LargestWholeFactorOfTheFourByThreeShapeCentred) {
   struct Case {
     int width, height;

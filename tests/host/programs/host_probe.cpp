@@ -7,6 +7,11 @@
 //   host_probe animate   a moving bar for 3 seconds of PC time, arrow keys
 //                        move a block; Esc ends it early
 //   host_probe forever   waits for the retrace and never ends
+//   host_probe poll      mode 13h, then asks the BIOS for a key (int 16h,
+//                        AH = 1) again and again, with no wait of its own;
+//                        prints the key that comes and ends
+//   host_probe spin      mode 13h, then spins without ever calling into the
+//                        machine
 
 #include <cstdint>
 #include <cstdio>
@@ -134,6 +139,27 @@ int run_forever() {
   for (;;) wait_for_retrace();
 }
 
+int run_poll() {
+  set_mode(0x13);
+  box(100, 80, 120, 40, 4);
+  pc::Regs regs;
+  do {
+    regs.ax = 0x0100;
+    pc::int86(0x16, regs);
+  } while (regs.zero);
+  regs.ax = 0x0000;
+  pc::int86(0x16, regs);
+  std::printf("key %04x\n", regs.ax);
+  set_mode(0x03);
+  return 0;
+}
+
+int run_spin() {
+  set_mode(0x13);
+  volatile uint32_t turns = 0;  // the spin must not be optimised away
+  for (;;) turns = turns + 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +167,8 @@ int main(int argc, char** argv) {
   if (std::strcmp(mode, "still") == 0) return run_still();
   if (std::strcmp(mode, "animate") == 0) return run_animate();
   if (std::strcmp(mode, "forever") == 0) return run_forever();
-  std::fprintf(stderr, "usage: host_probe still|animate|forever\n");
+  if (std::strcmp(mode, "poll") == 0) return run_poll();
+  if (std::strcmp(mode, "spin") == 0) return run_spin();
+  std::fprintf(stderr, "usage: host_probe still|animate|forever|poll|spin\n");
   return 1;
 }

@@ -1,5 +1,7 @@
 // The BIOS keyboard routine, its type-ahead buffer and interrupt 16h; the
 // BIOS wait.
+#include <algorithm>
+
 #include "tests/platform/chips/keyboard_fixture.h"
 
 namespace pc::keyboard_test {
@@ -155,7 +157,8 @@ TEST(BiosWait, Function86hWaitsCxDxMicrosecondsWithTicksMeanwhile) {
     r.carry = true;
     int86(0x15, r);
     EXPECT_FALSE(r.carry);
-    EXPECT_EQ(machine().now() - start, PcTime{us} * kMicrosecond);
+    // The wait covers the call's own microsecond; a wait of 0 takes just that.
+    EXPECT_EQ(machine().now() - start, std::max<PcTime>(us, 1) * kMicrosecond);
     uint32_t expected_ticks = static_cast<uint32_t>(uint64_t{us} * 1193182 / 65536 / 1000000);
     EXPECT_EQ(peek_word(kBiosDataSegment, kBdaTimerTicks), expected_ticks) << us;
   }

@@ -79,12 +79,16 @@ TEST_F(VgaTest, NextStatusChangeIsTheExactMomentTheValueChanges) {
   EXPECT_EQ(vga.next_input_status_change(kRetraceStart), kRetraceEnd);
 }
 
-TEST_F(VgaTest, ReadingInputStatusTellsTheHostWhenItNextChanges) {
+TEST_F(VgaTest, ReadingTheSameStatusAgainTellsTheHostWhenItNextChanges) {
   host.time = kRetraceStart - 10;
   EXPECT_EQ(in(0x3DA) & 0x08, 0);
-  ASSERT_EQ(host.polls.size(), 1u);
+  EXPECT_TRUE(host.polls.empty());  // a first read is only a read
+  EXPECT_EQ(in(0x3DA) & 0x08, 0);
+  ASSERT_EQ(host.polls.size(), 1u);  // the same again: the program waits
   EXPECT_EQ(host.polls[0], kRetraceStart);
   host.time = kRetraceStart;
+  EXPECT_EQ(in(0x3DA), 0x09);
+  EXPECT_EQ(host.polls.size(), 1u);  // a new status: no wait
   EXPECT_EQ(in(0x3DA), 0x09);
   EXPECT_EQ(host.polls.back(), kRetraceEnd);
 }
@@ -95,8 +99,14 @@ TEST_F(VgaTest, AWaitForRetraceLoopEndsAtTheRetrace) {
   host.time = 1'000'000;
   int polls = 0;
   while (!(in(0x3DA) & 0x08)) ASSERT_LT(++polls, 10'000);
-  EXPECT_EQ(host.time, kRetraceEnd);  // the poll that saw the retrace moved time to its end
-  EXPECT_EQ(host.polls[host.polls.size() - 2], kRetraceStart);
+  // The read that saw the retrace ends the wait at its start, so what the
+  // program does next happens inside the retrace.
+  EXPECT_EQ(host.time, kRetraceStart);
+  EXPECT_EQ(host.polls.back(), kRetraceStart);
+  // A single read then, to reset the attribute flip-flop, sees the retrace
+  // again: it lets time move only to the retrace's end, before the display.
+  EXPECT_EQ(in(0x3DA) & 0x08, 0x08);
+  EXPECT_EQ(host.time, kRetraceEnd);
 }
 
 TEST_F(VgaTest, TextModeRunsAt28MHzWith900DotLines) {
