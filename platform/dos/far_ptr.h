@@ -32,7 +32,7 @@ inline uint8_t load8(FarAddr a) {
     if (const uint8_t* ram = detail::running_ram) [[likely]] return ram[linear];
   } else {
     uint8_t value;
-    if (detail::running_video->read(linear, value)) return value;
+    if (detail::running_fast_path.read(linear, value)) return value;
   }
   return detail::load8_through_bus(a);
 }
@@ -43,7 +43,7 @@ inline void store8(FarAddr a, uint8_t v) {
       ram[linear] = v;
       return;
     }
-  } else if (detail::running_video->write(linear, v)) {
+  } else if (detail::running_fast_path.write(linear, v)) {
     return;
   }
   detail::store8_through_bus(a.segment, a.offset, v);

@@ -29,6 +29,14 @@ MemoryMappedDevice::~MemoryMappedDevice() {
   if (bus_) bus_->attach_device(nullptr);
 }
 
+void MemoryMappedDevice::move_fast_path(PlanarFastPath* where) {
+  if (!where) where = &own_fast_path_;
+  if (where == fast_path_) return;
+  *where = *fast_path_;
+  if (fast_path_ == &detail::running_fast_path) detail::running_fast_path = PlanarFastPath{};
+  fast_path_ = where;
+}
+
 AddressSpace::AddressSpace() = default;
 
 AddressSpace::~AddressSpace() {
@@ -37,19 +45,27 @@ AddressSpace::~AddressSpace() {
 }
 
 void AddressSpace::attach_device(MemoryMappedDevice* device) {
-  if (device_) device_->bus_ = nullptr;
+  if (device_) {
+    device_->move_fast_path(nullptr);
+    device_->bus_ = nullptr;
+  }
   if (device && device->bus_ && device->bus_ != this) device->bus_->attach_device(nullptr);
   device_ = device;
-  if (device_) device_->bus_ = this;
-  fast_ = device_ ? &device_->fast_path_ : &kNoFastPath;
-  if (running_) detail::running_video = fast_;
+  if (device_) {
+    device_->bus_ = this;
+    if (running_) device_->move_fast_path(&detail::running_fast_path);
+  }
+  fast_ = device_ ? device_->fast_path_ : &kNoFastPath;
 }
 
 void AddressSpace::set_running(bool running) {
   if (!running && !running_) return;  // some other address space may be the running one
   running_ = running;
   detail::running_ram = running ? ram_.data() : nullptr;
-  detail::running_video = running ? fast_ : &kNoFastPath;
+  if (device_) {
+    device_->move_fast_path(running ? &detail::running_fast_path : nullptr);
+    fast_ = device_->fast_path_;
+  }
 }
 
 void AddressSpace::clear() { ram_.fill(0); }
@@ -154,16 +170,20 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
         column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
                         [cells](uint16_t at, uint8_t v) { cells[at] = v * 0x01010101u; });
         return;
-      case Write::Planes:
-        column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
-                        [cells, planes](uint16_t at, uint8_t v) {
-                          cells[at] = (cells[at] & ~planes) | (v * 0x01010101u & planes);
-                        });
-        return;
-      case Write::Latches: {
-        const uint32_t data = *fast.latches & planes;
-        column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
-                        [cells, planes, data](uint16_t at, uint8_t) { cells[at] = (cells[at] & ~planes) | data; });
+      case Write::Select: {
+        const uint32_t from_byte = fast.select & planes;
+        const uint32_t from_latches = *fast.latches & ~fast.select & planes;
+        if (from_byte == 0) {
+          column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+                          [cells, planes, from_latches](uint16_t at, uint8_t) {
+                            cells[at] = (cells[at] & ~planes) | from_latches;
+                          });
+        } else {
+          column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+                          [cells, planes, from_byte, from_latches](uint16_t at, uint8_t v) {
+                            cells[at] = (cells[at] & ~planes) | (v * 0x01010101u & from_byte) | from_latches;
+                          });
+        }
         return;
       }
       default: break;

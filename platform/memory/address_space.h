@@ -27,9 +27,11 @@ struct PlanarFastPath {
   enum class Write : uint8_t {
     Device,
     AllPlanes,  // the byte itself into all four planes
-    Planes,     // the byte itself into the planes of write_planes
-    Latches,    // write mode 1: the latches into the planes of write_planes
-    BitMask,    // write mode 0, only the bit mask set: its bits from the byte, the rest from the latches
+    // Into the planes of write_planes, the bits of select from the byte and
+    // the rest from the latches: the byte itself under a map mask (select all
+    // ones), write mode 1 (select 0), write mode 0 with only the bit mask set
+    // (select the bit mask).
+    Select,
     Combine,    // write mode 0 through rotate, set/reset, the logical function and the bit mask
   };
   enum class Read : uint8_t {
@@ -47,6 +49,7 @@ struct PlanarFastPath {
   uint8_t rotate = 0;           // Combine: the CPU byte rotated right by this
   uint8_t read_shift = 0;
   uint32_t write_planes = 0;    // 0xFF in byte p when plane p takes the write
+  uint32_t select = 0xFFFFFFFFu;  // Select: the bits that come from the byte
   // Combine, each spread over the four planes: planes whose data is the CPU
   // byte (the rest take set/reset), the set/reset data of the others, the
   // logical function as three masks, and the bit mask.
@@ -70,19 +73,22 @@ struct PlanarFastPath {
 
   bool write(uint32_t linear, uint8_t value) const {
     if (linear - kBase >= kSize) return false;
-    if (write_kind == Write::AllPlanes) [[likely]] {
+    if (write_kind == Write::AllPlanes) {
       cells[static_cast<uint16_t>(linear)] = value * 0x01010101u;
       return true;
     }
-    // The engine's other states in the order it uses them most.
-    uint32_t data;
-    if (write_kind == Write::Latches) data = *latches;
-    else if (write_kind == Write::Planes) data = value * 0x01010101u;
-    else if (write_kind == Write::BitMask) data = (value * 0x01010101u & bit_mask) | (*latches & ~bit_mask);
-    else if (write_kind == Write::Combine) data = combined(value, *latches);
-    else return false;
+    // The other states of the engine's loops in one straight line, so that a
+    // column loop takes no branch it need not.
+    if (write_kind != Write::Select) [[unlikely]] return write_combined(linear, value);
     uint32_t& c = cells[static_cast<uint16_t>(linear)];
+    const uint32_t data = (value * 0x01010101u & select) | (*latches & ~select);
     c = (c & ~write_planes) | (data & write_planes);
+    return true;
+  }
+  bool write_combined(uint32_t linear, uint8_t value) const {
+    if (write_kind != Write::Combine) return false;
+    uint32_t& c = cells[static_cast<uint16_t>(linear)];
+    c = (c & ~write_planes) | (combined(value, *latches) & write_planes);
     return true;
   }
   bool read(uint32_t linear, uint8_t& value) const {
@@ -147,7 +153,7 @@ class MemoryMappedDevice {
     return window_size_ != 0 ? linear - window_base_ < window_size_ : maps(linear);
   }
 
-  const PlanarFastPath& fast_path() const { return fast_path_; }
+  const PlanarFastPath& fast_path() const { return *fast_path_; }
 
  protected:
   // Keeps the declared window equal to what maps() says; size 0 withdraws it.
@@ -157,13 +163,20 @@ class MemoryMappedDevice {
   }
   // The device's fast path, which the bus reads in place: a register write
   // changes the fields it affects here, and every bus sees it at once.
-  PlanarFastPath& fast_path_to_update() { return fast_path_; }
+  PlanarFastPath& fast_path_to_update() { return *fast_path_; }
 
  private:
   friend class AddressSpace;
   uint32_t window_base_ = 0;
   uint32_t window_size_ = 0;
-  PlanarFastPath fast_path_{};
+  // Moves the fast path, as it stands, to where (null: the device's own).
+  void move_fast_path(PlanarFastPath* where);
+
+  PlanarFastPath own_fast_path_{};
+  // Where the fast path lives: the device's own, or, while the device is the
+  // running machine's, detail::running_fast_path itself, so that the
+  // program's loads and stores read it with no pointer to follow.
+  PlanarFastPath* fast_path_ = &own_fast_path_;
   AddressSpace* bus_ = nullptr;  // where the device is attached
 };
 
@@ -182,8 +195,8 @@ class AddressSpace {
   // One device at a time; null detaches it.
   void attach_device(MemoryMappedDevice* device);
   // The running machine's address space also shows its RAM and its device's
-  // fast path through detail::running_ram and detail::running_video, for the
-  // program's loads and stores.
+  // fast path through detail::running_ram and detail::running_fast_path, for
+  // the program's loads and stores.
   void set_running(bool running);
   const PlanarFastPath& fast_path() const { return *fast_; }
 
@@ -262,8 +275,9 @@ inline AddressSpace* running_memory = nullptr;
 // Its RAM, for the program's loads and stores below A0000 (conventional
 // memory, all plain RAM); null while no machine runs.
 inline uint8_t* running_ram = nullptr;
-// Its device's fast path; kNoFastPath while no machine runs.
-inline const PlanarFastPath* running_video = &kNoFastPath;
+// Its device's fast path, where the device keeps it; all Device kinds while
+// no machine runs.
+inline PlanarFastPath running_fast_path{};
 }  // namespace detail
 
 }  // namespace pc

@@ -29,7 +29,7 @@ inline uint16_t chain4_offset(uint32_t offset) {
 }  // namespace
 
 struct Vga::State {
-  State(Vga& v, VgaHost& h) : device(v), host(h), fast(v.fast_path_to_update()) {}
+  State(Vga& v, VgaHost& h) : device(v), host(h) {}
 
   Vga& device;
   VgaHost& host;
@@ -40,7 +40,6 @@ struct Vga::State {
   Dac dac;
   VideoMemory memory;
   DisplayTiming timing;
-  PlanarFastPath& fast;  // the bus's, kept in step with the registers below
 
   // Misc output (write 3C2, read 3CC): bit 0 colour addressing (CRTC and
   // status at 3Dx, else 3Bx), bit 1 RAM enable, bits 2-3 clock select,
@@ -104,6 +103,9 @@ struct Vga::State {
   // fast path covers A0000-AFFFF, plane offsets 0-FFFF in both windows that
   // start at A0000; the other windows take the full path.
 
+  // The bus's fast path, wherever the device keeps it now.
+  PlanarFastPath& fast() { return device.fast_path_to_update(); }
+
   bool fast_window() const { return graphics.window_base() == PlanarFastPath::kBase; }
 
   // Write mode 0 with no rotate, no set/reset and the replace function.
@@ -117,28 +119,36 @@ struct Vga::State {
     if (fast_window() && planar_writes()) {
       switch (graphics.write_mode()) {
         case 0:
-          if (graphics.plain_write()) kind = fast.write_planes == 0xFFFFFFFFu ? Write::AllPlanes : Write::Planes;
-          else if (only_bit_mask()) kind = Write::BitMask;
-          else kind = Write::Combine;
+          if (graphics.plain_write() && fast().write_planes == 0xFFFFFFFFu) {
+            kind = Write::AllPlanes;
+          } else if (only_bit_mask()) {
+            kind = Write::Select;
+            fast().select = graphics.bit_mask_planes();
+          } else {
+            kind = Write::Combine;
+          }
           break;
-        case 1: kind = Write::Latches; break;
+        case 1:
+          kind = Write::Select;
+          fast().select = 0;
+          break;
         default: break;  // write modes 2 and 3: the full datapath
       }
     }
-    fast.write_kind = kind;
+    fast().write_kind = kind;
   }
 
   void update_read_kind() {
     using Read = PlanarFastPath::Read;
-    if (!fast_window() || !planar_reads()) fast.read_kind = Read::Device;
-    else fast.read_kind = graphics.compare_read() ? Read::Compare : Read::Plane;
+    if (!fast_window() || !planar_reads()) fast().read_kind = Read::Device;
+    else fast().read_kind = graphics.compare_read() ? Read::Compare : Read::Plane;
   }
 
   void sequencer_written(uint8_t index) {
     switch (index) {
       case vga::kSeqClockingMode: retime(); break;
       case vga::kSeqMapMask:
-        fast.write_planes = sequencer.plane_write_mask();
+        fast().write_planes = sequencer.plane_write_mask();
         update_write_kind();
         break;
       case vga::kSeqMemoryMode:
@@ -153,25 +163,25 @@ struct Vga::State {
     switch (index) {
       case vga::kGcSetReset:
       case vga::kGcEnableSetReset:
-        fast.cpu_planes = ~graphics.enable_set_reset_planes();
-        fast.set_reset = graphics.set_reset_planes() & graphics.enable_set_reset_planes();
+        fast().cpu_planes = ~graphics.enable_set_reset_planes();
+        fast().set_reset = graphics.set_reset_planes() & graphics.enable_set_reset_planes();
         update_write_kind();
         break;
       case vga::kGcColorCompare:
       case vga::kGcColorDontCare:
-        fast.compare_value = graphics.compare_value_planes();
-        fast.compare_planes = graphics.compare_planes();
+        fast().compare_value = graphics.compare_value_planes();
+        fast().compare_planes = graphics.compare_planes();
         break;
       case vga::kGcDataRotate: {
         const uint8_t function = graphics.function();
-        fast.rotate = graphics.rotate();
-        fast.function_keep = function == 1 ? 0 : 0xFFFFFFFFu;
-        fast.function_or = function == 2 ? 0xFFFFFFFFu : 0;
-        fast.function_xor = function == 3 ? 0xFFFFFFFFu : 0;
+        fast().rotate = graphics.rotate();
+        fast().function_keep = function == 1 ? 0 : 0xFFFFFFFFu;
+        fast().function_or = function == 2 ? 0xFFFFFFFFu : 0;
+        fast().function_xor = function == 3 ? 0xFFFFFFFFu : 0;
         update_write_kind();
         break;
       }
-      case vga::kGcReadMapSelect: fast.read_shift = static_cast<uint8_t>(8 * graphics.read_map()); break;
+      case vga::kGcReadMapSelect: fast().read_shift = static_cast<uint8_t>(8 * graphics.read_map()); break;
       case vga::kGcMode:
         update_write_kind();
         update_read_kind();
@@ -182,7 +192,7 @@ struct Vga::State {
         update_read_kind();
         break;
       case vga::kGcBitMask:
-        fast.bit_mask = graphics.bit_mask_planes();
+        fast().bit_mask = graphics.bit_mask_planes();
         update_write_kind();
         break;
       default: break;
@@ -191,9 +201,9 @@ struct Vga::State {
 
   // Every field from the registers as they stand.
   void rebuild_fast_path() {
-    fast.cells = memory.planes.data();
-    fast.latches = &memory.latches;
-    fast.write_planes = sequencer.plane_write_mask();
+    fast().cells = memory.planes.data();
+    fast().latches = &memory.latches;
+    fast().write_planes = sequencer.plane_write_mask();
     for (uint8_t index = 0; index < GraphicsController::kRegisterCount; ++index) graphics_written(index);
     update_write_kind();
     update_read_kind();
