@@ -98,6 +98,36 @@ struct Vga::State {
     }
   }
 
+  // copy_run of width bytes, rows times, the offsets stepping by the strides
+  // and never wrapping.
+  void copy_block(uint16_t to, uint16_t to_stride, uint16_t from, uint16_t from_stride, uint32_t width, uint32_t rows) {
+    if (graphics.write_mode() != 1 || width > 16) {
+      for (uint32_t row = 0; row < rows; ++row, to = static_cast<uint16_t>(to + to_stride),
+                    from = static_cast<uint16_t>(from + from_stride))
+        copy_run(to, from, width);
+      return;
+    }
+    // Latch copies of narrow columns, a cell at a time in order, as the
+    // loads and stores go when rows or cells overlap.
+    uint32_t* out = memory.planes.data() + to;
+    const uint32_t* in = memory.planes.data() + from;
+    const uint32_t planes = sequencer.plane_write_mask();
+    const uint32_t* last = in + uint64_t{rows - 1} * from_stride + width - 1;
+    if (planes == 0xFFFFFFFFu && width == 2) {
+      for (uint32_t row = 0; row < rows; ++row, out += to_stride, in += from_stride) {
+        out[0] = in[0];
+        out[1] = in[1];
+      }
+    } else if (planes == 0xFFFFFFFFu) {
+      for (uint32_t row = 0; row < rows; ++row, out += to_stride, in += from_stride)
+        for (uint32_t i = 0; i < width; ++i) out[i] = in[i];
+    } else {
+      for (uint32_t row = 0; row < rows; ++row, out += to_stride, in += from_stride)
+        for (uint32_t i = 0; i < width; ++i) out[i] = (out[i] & ~planes) | (in[i] & planes);
+    }
+    memory.latches = *last;
+  }
+
   // ---- The bus's fast path ----
   // Each register write changes the fields it affects and nothing else. The
   // fast path covers A0000-AFFFF, plane offsets 0-FFFF in both windows that
@@ -441,6 +471,16 @@ bool Vga::copy_rect(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_
                     uint32_t rows) {
   State& s = *state_;
   if (!s.planar_writes() || !s.planar_reads()) return false;
+  if (rows == 0 || width == 0) return true;
+  // Both at the start of a window at A0000, and no offset wrapping: the rows
+  // are plane offsets that step by the strides.
+  const uint32_t base = s.graphics.window_base();
+  if (uint32_t{dst.segment} << 4 == base && uint32_t{src.segment} << 4 == base && s.graphics.window_size() >= 0x10000 &&
+      dst.offset + uint64_t{rows - 1} * dst_stride + width <= 0x10000 &&
+      src.offset + uint64_t{rows - 1} * src_stride + width <= 0x10000) {
+    s.copy_block(dst.offset, dst_stride, src.offset, src_stride, width, rows);
+    return true;
+  }
   // Every row inside the window at consecutive plane offsets, or the bus
   // takes the rows one by one.
   const auto row_fits = [&](FarAddr a, uint16_t& first) {

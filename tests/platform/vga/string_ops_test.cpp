@@ -191,6 +191,9 @@ const Rect kRects[] = {
     {{0xA000, 0x4000}, 80, {0xA000, 0x0000}, 80, 80, 50},       // a block of whole lines
     {{0xA000, 0x0102}, 80, {0xA000, 0x0100}, 80, 30, 40},       // rows overlapping their sources
     {{0xA000, 0x0100}, 80, {0xA000, 0x0150}, 80, 40, 40},       // upward onto rows still to come
+    {{0xA000, 0x0101}, 80, {0xA000, 0x0100}, 80, 2, 50},        // narrow rows, one cell on: smears
+    {{0xA000, 0x0200}, 1, {0xA000, 0x0201}, 1, 2, 40},          // each row onto the last one's source
+    {{0xA000, 0x0300}, 3, {0xA000, 0x0302}, 2, 5, 30},          // strides apart, rows overlapping
     {{0xA000, 0xFF00}, 0x2000, {0xA000, 0xF000}, 0x1100, 33, 9},  // strides wrapping the offsets
     {{0xA000, 0xFFF8}, 80, {0xA000, 0x0000}, 80, 16, 4},        // a row wrapping its segment
     {{0xA800, 0x7FF0}, 80, {0xA000, 0x1000}, 80, 0x20, 3},      // a row across B0000
