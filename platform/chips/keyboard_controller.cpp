@@ -78,11 +78,6 @@ void KeyboardController::key_event(Key key, bool pressed) {
   }
 }
 
-std::optional<PcTime> KeyboardController::next_event() const {
-  if (!repeating_ || !scanning_) return std::nullopt;
-  return next_repeat_;
-}
-
 void KeyboardController::take_event() {
   if (!repeating_) return;
   send(make_bytes(*repeating_));

@@ -46,7 +46,10 @@ class KeyboardController {
   void key_event(Key key, bool pressed);
 
   // The next typematic repeat, if a key is repeating; and sending it.
-  std::optional<PcTime> next_event() const;
+  std::optional<PcTime> next_event() const {
+    if (!repeating_ || !scanning_) return std::nullopt;
+    return next_repeat_;
+  }
   void take_event();
 
   bool key_held(Key key) const;

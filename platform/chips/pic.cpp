@@ -31,7 +31,7 @@ bool Pic::could_deliver(int irq) const {
   return irq < highest_in_service();
 }
 
-std::optional<int> Pic::pending() const {
+std::optional<int> Pic::pending_request() const {
   int irq = lowest_bit(static_cast<uint8_t>(regs_.irr & ~regs_.imr));
   if (irq == 8 || irq >= highest_in_service()) return std::nullopt;
   return irq;

@@ -42,7 +42,11 @@ class Pic {
 
   void raise(int irq);
   // The IRQ that would be delivered now, if any.
-  std::optional<int> pending() const;
+  std::optional<int> pending() const {
+    // The machine asks at every poll of the program; mostly nothing is requested.
+    if ((regs_.irr & ~regs_.imr) == 0) return std::nullopt;
+    return pending_request();
+  }
   // Whether IRQ irq could be delivered once requested, given mask and ISR.
   bool could_deliver(int irq) const;
   // The CPU's interrupt acknowledge: moves the pending request into service
@@ -57,6 +61,7 @@ class Pic {
  private:
   void end_of_interrupt(uint8_t ocw2);
   int highest_in_service() const;  // 8 when none
+  std::optional<int> pending_request() const;
 
   PicRegisters regs_;
   std::function<void()> changed_;

@@ -75,14 +75,6 @@ DisplayTiming::Scaled DisplayTiming::plus(Scaled a, Scaled b) const {
   return sum;
 }
 
-// ceil((frame + in_frame) * 1e9 / hz): both remainders are below hz, so the
-// rounding adds 0, 1 or 2 periods.
-PcTime DisplayTiming::time_in_frame(const Scaled& in_frame) const {
-  const uint64_t rest = frame_at_.rest + in_frame.rest;
-  const uint64_t round_up = rest == 0 ? 0 : (rest <= timing_.dot_clock_hz ? 1 : 2);
-  return epoch_ + frame_at_.whole + in_frame.whole + round_up;
-}
-
 void DisplayTiming::enter_frame(uint64_t frame) const {
   const u128 product = u128{frame} * frame_dots_ * kSecond;
   set_frame(frame, Scaled{static_cast<uint64_t>(product / timing_.dot_clock_hz),
@@ -94,8 +86,10 @@ void DisplayTiming::set_frame(uint64_t frame, Scaled at) const {
   frame_at_ = at;
   frame_start_ = time_in_frame(Scaled{});
   next_frame_start_ = time_in_frame(frame_scaled_);
-  change_ = 0;
+  set_change(0);
 }
+
+
 
 void DisplayTiming::locate_frame(PcTime t) const {
   if (t >= frame_start_ && t < next_frame_start_) return;
@@ -107,9 +101,10 @@ size_t DisplayTiming::locate(PcTime t) const {
   locate_frame(t);
   // Polls come in order: the answer is mostly where the last one was, or the
   // next change on.
+  if (t >= change_start_ && t < change_end_) return change_;
   const size_t n = changes_.size();
   size_t i = change_;
-  if (t < time_in_frame(changes_[i].at)) i = 0;
+  if (t < change_start_) i = 0;
   for (int step = 0; step < 4 && i + 1 < n && time_in_frame(changes_[i + 1].at) <= t; ++step) ++i;
   if (i + 1 < n && time_in_frame(changes_[i + 1].at) <= t) {
     // Further on: the last change at or before t.
@@ -121,16 +116,27 @@ size_t DisplayTiming::locate(PcTime t) const {
     }
     i = low;
   }
-  change_ = i;
+  set_change(i);
   return i;
 }
 
 uint8_t DisplayTiming::input_status(PcTime t) const { return changes_[locate(std::max(t, epoch_))].status; }
 
 PcTime DisplayTiming::next_input_status_change(PcTime t) const {
+  PcTime next;
+  input_status(t, next);
+  return next;
+}
+
+uint8_t DisplayTiming::input_status_anywhere(PcTime t, PcTime& next) const {
   const size_t i = locate(std::max(t, epoch_));
+  next = change_after(i, t);
+  return changes_[i].status;
+}
+
+PcTime DisplayTiming::change_after(size_t i, PcTime t) const {
   const size_t n = changes_.size();
-  if (i + 1 < n) return time_in_frame(changes_[i + 1].at);
+  if (i + 1 < n) return change_end_;
   if (changes_[i].status != changes_[0].status) return next_frame_start_;
   // The stretch goes on into the next frame.
   if (n > 1) {
@@ -142,7 +148,7 @@ PcTime DisplayTiming::next_input_status_change(PcTime t) const {
   return time_of_dot(dot_at(t) + frame_dots_);
 }
 
-PcTime DisplayTiming::next_frame_start(PcTime t) const {
+PcTime DisplayTiming::next_frame_start_anywhere(PcTime t) const {
   if (t < epoch_) return epoch_;
   locate_frame(t);
   return next_frame_start_;

@@ -46,11 +46,26 @@ class DisplayTiming {
   PcTime epoch() const { return epoch_; }
 
   uint8_t input_status(PcTime t) const;
+  // input_status(t), with next_input_status_change(t) in next: what a poll
+  // needs, found at once.
+  uint8_t input_status(PcTime t, PcTime& next) const {
+    // A poll in the stretch of the last one, or at its end (the status moved
+    // on and the program polled again): answered in place.
+    if (t >= change_end_ && t < next_frame_start_ && change_ + 1 < changes_.size()) set_change(change_ + 1);
+    if (t >= change_start_ && t < change_end_ && change_ + 1 < changes_.size()) {
+      next = change_end_;
+      return changes_[change_].status;
+    }
+    return input_status_anywhere(t, next);
+  }
   // The first moment after t at which the Input Status 1 value changes. A
   // raster that never changes it gives the same moment of the next frame.
   PcTime next_input_status_change(PcTime t) const;
   // The first start of a frame's display strictly after t.
-  PcTime next_frame_start(PcTime t) const;
+  PcTime next_frame_start(PcTime t) const {
+    if (t >= frame_start_ && t < next_frame_start_) return next_frame_start_;
+    return next_frame_start_anywhere(t);
+  }
   // How many vertical retraces have begun from the epoch up to and including t.
   uint64_t retraces_begun(PcTime t) const;
   PcTime frame_duration_rounded() const { return time_of_dot(frame_dots_) - epoch_; }
@@ -74,14 +89,30 @@ class DisplayTiming {
   uint8_t status_at_dot(uint64_t dot) const;
   Scaled scaled(uint64_t dot) const;
   Scaled plus(Scaled a, Scaled b) const;
-  // time_of_dot(frame's first dot + in_frame.dot), from the frame's Scaled.
-  PcTime time_in_frame(const Scaled& in_frame) const;
+  // time_of_dot(frame's first dot + in_frame.dot), from the frame's Scaled:
+  // ceil((frame + in_frame) * 1e9 / hz), and as both remainders are below hz
+  // the rounding adds 0, 1 or 2 periods.
+  PcTime time_in_frame(const Scaled& in_frame) const {
+    const uint64_t rest = frame_at_.rest + in_frame.rest;
+    const uint64_t round_up = rest == 0 ? 0 : (rest <= timing_.dot_clock_hz ? 1 : 2);
+    return epoch_ + frame_at_.whole + in_frame.whole + round_up;
+  }
+  uint8_t input_status_anywhere(PcTime t, PcTime& next) const;
   // Makes the frame holding t (t at or after the epoch) the current one.
   void locate_frame(PcTime t) const;
+  PcTime next_frame_start_anywhere(PcTime t) const;
   // locate_frame, and the index of the change whose stretch holds t.
   size_t locate(PcTime t) const;
+  // The next change after t, which lies in the stretch of changes_[i], the
+  // one locate() found last.
+  PcTime change_after(size_t i, PcTime t) const;
   void enter_frame(uint64_t frame) const;
   void set_frame(uint64_t frame, Scaled at) const;
+  void set_change(size_t i) const {
+    change_ = i;
+    change_start_ = time_in_frame(changes_[i].at);
+    change_end_ = i + 1 < changes_.size() ? time_in_frame(changes_[i + 1].at) : next_frame_start_;
+  }
 
   RasterTiming timing_;
   PcTime epoch_ = 0;
@@ -99,6 +130,9 @@ class DisplayTiming {
   mutable PcTime frame_start_ = 0;
   mutable PcTime next_frame_start_ = 0;
   mutable size_t change_ = 0;  // where in changes_ the last question fell
+  mutable PcTime change_start_ = 0;  // when its stretch begins in the current frame
+  mutable PcTime change_end_ = 0;    // and ends: the next change, or the next frame
+
 };
 
 }  // namespace pc

@@ -291,9 +291,9 @@ struct Vga::State {
   // real machine would do it: in the retrace, not after the display began.
   uint8_t read_input_status_1() {
     attribute.reset_flip_flop();
-    const PcTime now = host.now();
-    const uint8_t status = timing.input_status(now);
-    if (status == last_status_read) host.status_polled(timing.next_input_status_change(now));
+    PcTime next_change;
+    const uint8_t status = timing.input_status(host.now(), next_change);
+    if (status == last_status_read) host.status_polled(next_change);
     last_status_read = status;
     return status;
   }
