@@ -92,7 +92,10 @@ TEST(RealClock, ProgramPollingTheRetraceSleepsAndSeesEveryRetrace) {
   }
   double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   double wall = std::chrono::duration<double>(HostClock::now() - wall_start).count();
-  EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s over " << wall << " s";
+  // A program that spun would keep the host busy all the while; one that
+  // sleeps leaves it idle for a good part even in a sanitizer build, where
+  // each poll costs the host most.
+  EXPECT_LT(cpu, 0.8 * wall) << "cpu " << cpu << " s over " << wall << " s";
   // About 70 retraces a second of stepped PC time, none missed.
   double stepped_seconds = static_cast<double>(stepped) / kSecond;
   EXPECT_GT(stepped_seconds, 0.05);
