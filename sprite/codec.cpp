@@ -53,19 +53,37 @@ namespace rle {
 
 bool decode(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels) {
   size_t in = 0, done = 0;
-  // Far from both ends, every code is taken the same way, without a branch
-  // on its kind (which drawn art leaves unpredictable): the colour repeated
-  // into 64 bytes, of which the code keeps its count; what lies past the run
-  // is written again by the codes after it.
-  while (pixels - done >= 64 && length - in >= 2) {
-    const uint8_t code = stream[in];
-    const bool run = code >= kRunHeader;
-    const uint8_t colour = run ? stream[in + 1] : code;
-    const size_t count = run ? (code & kLongestRun) : 1;
-    in += run ? 2 : 1;
-    const uint64_t pattern = colour * 0x0101010101010101ull;
-    for (size_t i = 0; i < 64; i += 8) std::memcpy(out + done + i, &pattern, 8);
-    done += count;
+  // Far from both ends, codes are taken four at a time from one 8-byte load
+  // (four codes take at most 8 bytes), without a branch on their kind, which
+  // drawn art leaves unpredictable: the colour is stored 32 bytes at a time,
+  // of which the code keeps its count; what lies past the run is written
+  // again by the codes after it.
+  while (pixels - done >= 4 * 64 && length - in >= 8) {
+    uint64_t word;
+    std::memcpy(&word, stream + in, 8);
+    // Eight single pixels in a row (no byte with both top bits set) are
+    // eight bytes of the picture as they stand.
+    if ((word & (word << 1) & 0x8080808080808080ull) == 0) {
+      std::memcpy(out + done, &word, 8);
+      done += 8;
+      in += 8;
+      continue;
+    }
+    unsigned at = 0;
+    for (int k = 0; k < 4; ++k) {
+      const auto code = static_cast<uint8_t>(word >> (8 * at));
+      const bool run = code >= kRunHeader;
+      const uint8_t colour = run ? static_cast<uint8_t>(word >> (8 * (at + 1))) : code;
+      const size_t count = run ? (code & kLongestRun) : 1;
+      at += run ? 2 : 1;
+      const uint64_t pattern = colour * 0x0101010101010101ull;
+      uint8_t* to = out + done;
+      for (size_t i = 0; i < 32; i += 8) std::memcpy(to + i, &pattern, 8);
+      if (count > 32)
+        for (size_t i = 32; i < 64; i += 8) std::memcpy(to + i, &pattern, 8);
+      done += count;
+    }
+    in += at;
   }
   while (done < pixels) {
     if (in >= length) return false;
