@@ -20,11 +20,23 @@ class Clock {
  public:
   virtual ~Clock() = default;
   // The PC time now. The real clock lets it catch up with the host's time when
-  // the program has been busy since the last look.
-  virtual PcTime now() = 0;
+  // the program has been busy since the last look. Inline for the virtual
+  // clock: the machine asks at every poll of the program.
+  PcTime now() { return follows_host_ ? catch_up() : now_; }
   // Moves the PC time forward to t, which is never before now(): the program
   // waits (polls, BIOS waits, idling) until t.
   virtual void advance_to(PcTime t) = 0;
+
+ protected:
+  explicit Clock(bool follows_host) : follows_host_(follows_host) {}
+  // A clock that follows the host: now_ brought up to the host's time where
+  // it has fallen far behind, and returned.
+  virtual PcTime catch_up() { return now_; }
+
+  PcTime now_ = 0;
+
+ private:
+  bool follows_host_;
 };
 
 }  // namespace pc

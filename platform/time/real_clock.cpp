@@ -4,14 +4,14 @@
 
 namespace pc {
 
-RealClock::RealClock() : origin_(HostClock::now()) {}
+RealClock::RealClock() : Clock(/*follows_host=*/true), origin_(HostClock::now()) {}
 
 PcTime RealClock::host_elapsed() const {
   auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now() - origin_).count();
   return elapsed > 0 ? static_cast<PcTime>(elapsed) : 0;
 }
 
-PcTime RealClock::now() {
+PcTime RealClock::catch_up() {
   PcTime host = host_elapsed();
   if (host > now_ + kCatchUpAfter) now_ = host;
   return now_;

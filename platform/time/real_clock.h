@@ -27,14 +27,13 @@ class RealClock : public Clock {
   static constexpr PcTime kSleepAhead = 2 * kMillisecond;
 
   RealClock();
-  PcTime now() override;
   void advance_to(PcTime t) override;
 
  private:
+  PcTime catch_up() override;
   PcTime host_elapsed() const;
 
   HostClock::time_point origin_;
-  PcTime now_ = 0;
 };
 
 }  // namespace pc

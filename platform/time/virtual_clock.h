@@ -8,12 +8,8 @@ namespace pc {
 
 class VirtualClock : public Clock {
  public:
-  VirtualClock() = default;
-  PcTime now() override { return now_; }
+  VirtualClock() : Clock(/*follows_host=*/false) {}
   void advance_to(PcTime t) override;
-
- private:
-  PcTime now_ = 0;
 };
 
 }  // namespace pc
