@@ -44,6 +44,7 @@ Machine::Machine(std::unique_ptr<FrontEnd> front_end) : state_(std::make_unique<
   s.front_end = std::move(front_end);
   s.clock = s.front_end->make_clock();
   if (!s.clock) throw MachineError("the front end gave the machine no clock");
+  clock_ = s.clock.get();
 
   s.memory = std::make_unique<AddressSpace>();
   s.ports = std::make_unique<PortBus>();
@@ -88,7 +89,7 @@ FrontEnd& Machine::front_end() { return *state_->front_end; }
 uint64_t Machine::frames_shown() const { return state_->frames_shown; }
 uint64_t Machine::interrupts_taken() const { return state_->interrupts_taken; }
 
-PcTime Machine::now() { return state_->clock->now(); }
+PcTime Machine::now() { return clock_->now(); }
 
 void Machine::status_polled(PcTime next_change) { run_until(next_change); }
 

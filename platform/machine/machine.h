@@ -98,6 +98,7 @@ class Machine : public VgaHost, public BiosHost {
   void pay_owed();
 
   std::unique_ptr<State> state_;
+  Clock* clock_ = nullptr;  // state_->clock, one load nearer: every poll asks it
   PcTime owed_ = 0;  // call time counted but not yet passed
 };
 
