@@ -140,16 +140,25 @@ namespace {
 // The column loop with the store as the fast path makes it, the state read
 // once: stores change no register, and loads of RAM no latch.
 template <class Store>
-void column_from_ram(const uint8_t* ram, uint32_t src_base, uint16_t from, uint16_t src_step, uint16_t to,
-                     uint16_t dst_step, uint32_t count, bool skip_zero, Store store) {
-  if (skip_zero) {
-    for (uint32_t i = 0; i < count; ++i, from = static_cast<uint16_t>(from + src_step),
-                  to = static_cast<uint16_t>(to + dst_step))
-      if (const uint8_t v = ram[src_base + from]) store(to, v);
-  } else {
-    for (uint32_t i = 0; i < count; ++i, from = static_cast<uint16_t>(from + src_step),
-                  to = static_cast<uint16_t>(to + dst_step))
-      store(to, ram[src_base + from]);
+void column_from_ram(uint32_t* cells, const uint8_t* ram, uint32_t src_base, uint16_t from, uint16_t src_step,
+                     uint16_t to, uint16_t dst_step, uint32_t count, bool skip_zero, Store store) {
+  if (count == 0) return;
+  if (from + uint64_t{count - 1} * src_step <= 0xFFFF && to + uint64_t{count - 1} * dst_step <= 0xFFFF) {
+    // Neither offset wraps: plain pointers down the column.
+    const uint8_t* in = ram + src_base + from;
+    uint32_t* out = cells + to;
+    if (skip_zero) {
+      for (uint32_t i = 0; i < count; ++i, in += src_step, out += dst_step)
+        if (const uint8_t v = *in) store(*out, v);
+    } else {
+      for (uint32_t i = 0; i < count; ++i, in += src_step, out += dst_step) store(*out, *in);
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i, from = static_cast<uint16_t>(from + src_step),
+                to = static_cast<uint16_t>(to + dst_step)) {
+    const uint8_t v = ram[src_base + from];
+    if (!skip_zero || v != 0) store(cells[to], v);
   }
 }
 
@@ -167,21 +176,19 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
     using Write = PlanarFastPath::Write;
     switch (fast.write_kind) {
       case Write::AllPlanes:
-        column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
-                        [cells](uint16_t at, uint8_t v) { cells[at] = v * 0x01010101u; });
+        column_from_ram(cells, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+                        [](uint32_t& cell, uint8_t v) { cell = v * 0x01010101u; });
         return;
       case Write::Select: {
         const uint32_t from_byte = fast.select & planes;
         const uint32_t from_latches = *fast.latches & ~fast.select & planes;
         if (from_byte == 0) {
-          column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
-                          [cells, planes, from_latches](uint16_t at, uint8_t) {
-                            cells[at] = (cells[at] & ~planes) | from_latches;
-                          });
+          column_from_ram(cells, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+                          [planes, from_latches](uint32_t& cell, uint8_t) { cell = (cell & ~planes) | from_latches; });
         } else {
-          column_from_ram(ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
-                          [cells, planes, from_byte, from_latches](uint16_t at, uint8_t v) {
-                            cells[at] = (cells[at] & ~planes) | (v * 0x01010101u & from_byte) | from_latches;
+          column_from_ram(cells, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+                          [planes, from_byte, from_latches](uint32_t& cell, uint8_t v) {
+                            cell = (cell & ~planes) | (v * 0x01010101u & from_byte) | from_latches;
                           });
         }
         return;
