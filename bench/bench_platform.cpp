@@ -23,7 +23,9 @@
 // byte at a time, and BM_EmuLatchColumnCopyByRow the column copy one rep movsb
 // a row, for comparison.
 // BM_EmuStoreViaAddressSpace and BM_EmuStoreViaVga are BM_EmuStore entering
-// below pc::poke_byte, to show where a store's time goes layer by layer.
+// below pc::poke_byte, to show where a store's time goes layer by layer;
+// BM_EmuMapMaskWrite and BM_EmuBitMaskWrite time one register write (out dx,ax)
+// each, which has no host counterpart.
 // Every loop starts on a 64-byte boundary, so that no pair is compared across
 // a difference in where its loops happen to fall: a small loop that straddles
 // such a boundary can take a cycle more per iteration on its own.
@@ -162,6 +164,27 @@ void BM_EmuStoreViaVga(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kScreenBytes);
 }
 BENCHMARK(BM_EmuStoreViaVga);
+
+// What one map-mask and one bit-mask write cost through the port bus, the
+// fast path following each (the time the machine counts for each port
+// access included).
+void BM_EmuMapMaskWrite(benchmark::State& state) {
+  unchained_machine();
+  for (auto _ : state)
+    for (int i = 0; i < 1000; ++i) set_map_mask(static_cast<uint8_t>(1 << (i & 3)));
+  benchmark::DoNotOptimize(pc::peek_byte(kVideo, 0));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
+}
+BENCHMARK(BM_EmuMapMaskWrite);
+
+void BM_EmuBitMaskWrite(benchmark::State& state) {
+  unchained_machine();
+  for (auto _ : state)
+    for (int i = 0; i < 1000; ++i) pc::out_word(kGraphics, static_cast<uint16_t>(((0x0F << (i & 3)) & 0xFF) << 8 | 0x08));
+  benchmark::DoNotOptimize(pc::peek_byte(kVideo, 0));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
+}
+BENCHMARK(BM_EmuBitMaskWrite);
 
 // ---- One plane at a time, the map mask changed every column ----
 

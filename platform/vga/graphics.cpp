@@ -19,20 +19,52 @@ uint8_t GraphicsController::read_data() const {
   }
 }
 
+// Each register's write recomputes what derives from it: a blitter writes the
+// bit mask or the function in its loops.
 void GraphicsController::write_register(uint8_t index, uint8_t value) {
   switch (index) {
-    case 0: regs_.set_reset = value & 0x0F; break;
-    case 1: regs_.enable_set_reset = value & 0x0F; break;
-    case 2: regs_.color_compare = value & 0x0F; break;
-    case 3: regs_.data_rotate = value; break;
-    case 4: regs_.read_map_select = value & 0x03; break;
-    case 5: regs_.mode = value; break;
-    case 6: regs_.misc = value; break;
-    case 7: regs_.color_dont_care = value & 0x0F; break;
-    case 8: regs_.bit_mask = value; break;
+    case 0:
+      regs_.set_reset = value & 0x0F;
+      set_reset_ = expand_planes(regs_.set_reset);
+      return;
+    case 1:
+      regs_.enable_set_reset = value & 0x0F;
+      enable_set_reset_ = expand_planes(regs_.enable_set_reset);
+      break;
+    case 2:
+      regs_.color_compare = value & 0x0F;
+      compare_value_ = expand_planes(regs_.color_compare);
+      return;
+    case 3:
+      regs_.data_rotate = value;
+      rotate_ = regs_.data_rotate & 7;
+      function_ = (regs_.data_rotate >> 3) & 3;
+      break;
+    case 4: regs_.read_map_select = value & 0x03; return;
+    case 5:
+      regs_.mode = value;
+      write_mode_ = regs_.mode & 3;
+      break;
+    case 6:
+      regs_.misc = value;
+      recompute_window();
+      return;
+    case 7:
+      regs_.color_dont_care = value & 0x0F;
+      compare_planes_ = expand_planes(regs_.color_dont_care);
+      return;
+    case 8:
+      regs_.bit_mask = value;
+      bit_mask_ = regs_.bit_mask * 0x01010101u;
+      break;
     default: return;
   }
-  recompute();
+  recompute_plain_write();
+}
+
+void GraphicsController::recompute_plain_write() {
+  fast_write_ = write_mode_ == 0 && rotate_ == 0 && function_ == 0 && regs_.enable_set_reset == 0 &&
+                regs_.bit_mask == 0xFF;
 }
 
 void GraphicsController::recompute() {
@@ -44,8 +76,11 @@ void GraphicsController::recompute() {
   bit_mask_ = regs_.bit_mask * 0x01010101u;
   compare_value_ = expand_planes(regs_.color_compare);
   compare_planes_ = expand_planes(regs_.color_dont_care);
-  fast_write_ = write_mode_ == 0 && rotate_ == 0 && function_ == 0 && regs_.enable_set_reset == 0 &&
-                regs_.bit_mask == 0xFF;
+  recompute_plain_write();
+  recompute_window();
+}
+
+void GraphicsController::recompute_window() {
   switch ((regs_.misc >> 2) & 3) {
     case 0: window_base_ = 0xA0000; window_size_ = 0x20000; break;
     case 1: window_base_ = 0xA0000; window_size_ = 0x10000; break;

@@ -89,6 +89,8 @@ class GraphicsController {
   GraphicsRegisters regs_;
   uint32_t combine(uint32_t latches, uint8_t value) const;
   void recompute();
+  void recompute_plain_write();
+  void recompute_window();
 
   // Derived from the registers in recompute().
   bool fast_write_ = true;          // write mode 0, no rotate, replace, no set/reset, full bit mask

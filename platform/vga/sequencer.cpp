@@ -13,13 +13,10 @@ uint8_t Sequencer::read_data() const {
   }
 }
 
-void Sequencer::write_data(uint8_t value) { write_register(regs_.index, value); }
-
-void Sequencer::write_register(uint8_t index, uint8_t value) {
+void Sequencer::write_other_register(uint8_t index, uint8_t value) {
   switch (index) {
     case 0: regs_.reset = value; break;
     case 1: regs_.clocking_mode = value; break;
-    case 2: regs_.map_mask = value & 0x0F; break;  // one bit per plane; the upper bits are not wired
     case 3: regs_.char_map_select = value; break;
     case 4: regs_.memory_mode = value; break;
     default: return;

@@ -7,6 +7,13 @@
 
 namespace pc {
 
+// 0xFF in byte p of the result for each set bit p of the low four bits.
+// Bit p moved to bit 8p by one multiply (no two bits meet), then each byte's
+// 1 widened to FF.
+constexpr uint32_t expand_planes(uint8_t bits) { return ((bits & 0x0Fu) * 0x00204081u & 0x01010101u) * 0xFFu; }
+static_assert(expand_planes(0x0) == 0 && expand_planes(0x1) == 0x000000FFu && expand_planes(0x6) == 0x00FFFF00u &&
+              expand_planes(0xA) == 0xFF00FF00u && expand_planes(0xF) == 0xFFFFFFFFu && expand_planes(0xF0) == 0);
+
 struct SequencerRegisters {
   uint8_t index = 0;
   uint8_t reset = 0x03;          // 00h: bit 0 asynchronous reset (0 = reset), bit 1 synchronous reset
@@ -26,8 +33,13 @@ class Sequencer {
   uint8_t read_index() const { return regs_.index; }
   void write_index(uint8_t value) { regs_.index = value; }
   uint8_t read_data() const;
-  void write_data(uint8_t value);
-  void write_register(uint8_t index, uint8_t value);
+  void write_data(uint8_t value) { write_register(regs_.index, value); }
+  // Inline for the map mask, which a planar blitter writes every column.
+  void write_register(uint8_t index, uint8_t value) {
+    if (index != 2) return write_other_register(index, value);
+    regs_.map_mask = value & 0x0F;  // one bit per plane; the upper bits are not wired
+    plane_write_mask_ = expand_planes(regs_.map_mask);  // all a map-mask write changes
+  }
 
   // Derived state, recomputed whenever the registers behind it are written.
   bool chain4() const { return chain4_; }
@@ -40,17 +52,12 @@ class Sequencer {
 
  private:
   SequencerRegisters regs_;
+  void write_other_register(uint8_t index, uint8_t value);
   void recompute();
 
   bool chain4_ = true;
   bool odd_even_ = false;
   uint32_t plane_write_mask_ = 0xFFFFFFFFu;
 };
-
-// 0xFF in byte p of the result for each set bit p of the low four bits.
-constexpr uint32_t expand_planes(uint8_t bits) {
-  return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
-         ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
-}
 
 }  // namespace pc
