@@ -73,7 +73,10 @@ void WindowFrontEnd::open() {
     scale = std::max(1, std::min(usable.w * 9 / 10 / kDisplayWidth, usable.h * 9 / 10 / kDisplayHeight));
   window_ = SDL_CreateWindow("Unchained", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDisplayWidth * scale,
                              kDisplayHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // Presents wait for the host's blank, so that no picture is replaced in the
+  // middle of a scan; a renderer that cannot is still better than none.
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, Frame::kWidth,
                                  Frame::kHeight);
@@ -83,37 +86,70 @@ void WindowFrontEnd::open() {
   }
   SDL_SetWindowMinimumSize(window_, kDisplayWidth, kDisplayHeight);
   SDL_RaiseWindow(window_);
+  read_refresh();
 }
+
+void WindowFrontEnd::read_refresh() {
+  SDL_DisplayMode mode;
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+  const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  pacer_.set_refresh(PresentPacer::refresh_period(hz));
+}
+
+namespace {
+
+PresentPacer::Duration host_time(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration_cast<PresentPacer::Duration>(t.time_since_epoch());
+}
+
+}  // namespace
 
 void WindowFrontEnd::present(const Frame& frame, uint64_t frame_number, PcTime time) {
   recorder_.frame(frame, frame_number, time);
   if (!window_) open();
   // A program that waits with a still picture costs the host no drawing.
-  if (!shown_ || shown_->rgb != frame.rgb) {
-    if (!shown_) shown_ = std::make_unique<Frame>();
-    *shown_ = frame;
-    SDL_UpdateTexture(texture_, nullptr, frame.rgb.data(), Frame::kWidth * 3);
-    draw();
+  if (!latest_ || latest_->rgb != frame.rgb) {
+    if (!latest_) latest_ = std::make_unique<Frame>();
+    *latest_ = frame;
+    latest_number_ = frame_number;
+    texture_current_ = false;
+    pacer_.picture_waiting();
   }
+  show_if_due(std::chrono::steady_clock::now());
   pump_events();
 }
 
+void WindowFrontEnd::show_if_due(std::chrono::steady_clock::time_point now) {
+  if (!renderer_ || !pacer_.due(host_time(now))) return;
+  // Nothing to see; and a present there may wait for a blank that never comes.
+  if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+  draw();
+}
+
 void WindowFrontEnd::draw() {
-  if (!renderer_) return;
+  if (!texture_current_ && latest_) {
+    SDL_UpdateTexture(texture_, nullptr, latest_->rgb.data(), Frame::kWidth * 3);
+    texture_current_ = true;
+  }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const PictureRect picture = picture_rect(width, height);
   const SDL_Rect target{picture.x, picture.y, picture.w, picture.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  if (latest_) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  const auto started = std::chrono::steady_clock::now();
   SDL_RenderPresent(renderer_);
+  const auto returned = std::chrono::steady_clock::now();
+  pacer_.presented(host_time(started), host_time(returned));
+  if (watcher_) watcher_(Presented{latest_number_, started, returned});
 }
 
 void WindowFrontEnd::service(PcTime now) {
   recorder_.time_passed(now);
   // Looked at before the window opens too: SDL turns Ctrl+C into a quit event.
   const auto host_now = std::chrono::steady_clock::now();
+  show_if_due(host_now);
   if (host_now < next_events_) return;
   next_events_ = host_now + kEventInterval;
   pump_events();
@@ -143,11 +179,19 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           release_held_keys();
           break;
+        // Drawn again at the next present the pacer allows: a drag of the
+        // window's edge sends many of these, each would wait for a blank.
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-          draw();
+          pacer_.picture_waiting();
           break;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // another display, perhaps of another refresh
+          read_refresh();
+          pacer_.picture_waiting();
+          break;
+#endif
         default:
           break;
       }
@@ -203,8 +247,8 @@ void WindowFrontEnd::restore_texture(bool recreate) {
       close_and_exit(EXIT_FAILURE);
     }
   }
-  if (shown_) SDL_UpdateTexture(texture_, nullptr, shown_->rgb.data(), Frame::kWidth * 3);
-  draw();
+  texture_current_ = false;
+  pacer_.picture_waiting();
 }
 
 void WindowFrontEnd::toggle_full_screen() {
@@ -212,7 +256,8 @@ void WindowFrontEnd::toggle_full_screen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
   if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
     std::fprintf(stderr, "unchained: cannot switch full screen: %s\n", SDL_GetError());
-  draw();
+  read_refresh();
+  pacer_.picture_waiting();
 }
 
 void WindowFrontEnd::destroy() {

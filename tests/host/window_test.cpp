@@ -2,7 +2,8 @@
 // display): the window opens with the first graphics frame, shows exactly the
 // picture the headless front end shows, takes keys typed on the X keyboard,
 // keeps the picture at 4:3 when resized, and closing it ends the program with
-// status 0.
+// status 0; a program drawing a new picture every frame gets one present a
+// host refresh, none of a frame already shown, and keeps the PC's pace.
 //
 // Without Xvfb (or without XTest at build time) the test is skipped, unless
 // UNCHAINED_REQUIRE_WINDOW=1 asks for it to fail instead.
@@ -25,8 +26,19 @@
 #include <string>
 #include <thread>
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "host/frame_recorder.h"
 #include "host/png_image.h"
 #include "host/window/window_front_end.h"
+#include "platform/dos.h"
+#include "platform/machine/machine.h"
 #include "tests/host/run_program.h"
 
 #ifdef UNCHAINED_HAVE_XTEST
@@ -395,6 +407,237 @@ TEST(WindowFrontEnd, AProgramPollingTheBiosForAKeyStaysResponsiveAndSeesTheKey) 
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "key 2d78\n");
 #endif
+}
+
+// ---- Presentation under Xvfb ----
+//
+// Xvfb's display reports no refresh rate, and its presents do not wait for a
+// blank of their own: SDL then paces vsync'd presents itself, at most one
+// every 16 ms (62.5 a second). The PC's 70.086 frames a second are faster, so
+// every one of those refreshes should get a new frame.
+
+constexpr auto kWarmUp = 500ms;      // the window opening and settling
+constexpr auto kMeasured = 3s;
+constexpr uint16_t kVideoSegment = 0xA000;
+constexpr uint8_t kMode13 = 0x13;    // 320 x 200, 256 colours, one byte a pixel
+
+struct PresentationRun {
+  int64_t refresh_ns = 0;  // the host's refresh, as vsync'd presents of a window of SDL's own see it
+  uint64_t frames_before = 0, frames_after = 0;  // frames of the PC at the start and end of the span
+  int64_t span_ns = 0;
+  struct Present {
+    uint64_t frame;
+    int64_t started_ns, returned_ns;  // from the start of the span
+  };
+  std::vector<Present> presents;  // those that returned inside the span
+};
+
+int64_t nanoseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
+
+// The time between the returns of vsync'd presents made back to back: the
+// slope of a line fitted through their return times.
+int64_t measure_refresh() {
+  SDL_Window* window = SDL_CreateWindow("Refresh", 0, 0, 320, 240, 0);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
+  if (!renderer) return 0;
+  constexpr int kSettle = 10, kCounted = 60;
+  const auto start = std::chrono::steady_clock::now();
+  double sum_i = 0, sum_t = 0, sum_it = 0, sum_ii = 0;
+  for (int i = 0; i < kSettle + kCounted; ++i) {
+    SDL_SetRenderDrawColor(renderer, static_cast<uint8_t>(i * 3), 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    if (i < kSettle) continue;
+    const double t = static_cast<double>(nanoseconds(std::chrono::steady_clock::now() - start));
+    sum_i += i;
+    sum_t += t;
+    sum_it += i * t;
+    sum_ii += static_cast<double>(i) * i;
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  const double n = kCounted;
+  return static_cast<int64_t>((n * sum_it - sum_i * sum_t) / (n * sum_ii - sum_i * sum_i));
+}
+
+// In the child: the window front end on a machine of its own, a program that
+// waits for the retrace and draws a new picture each frame, the presents
+// written to out. The child ends with _exit: the host's GL libraries keep
+// blocks to the end of the process, which a leak checker would blame on us.
+[[noreturn]] void present_in_child(const std::string& display, int out) {
+  auto fail = [&](const std::string& why) {
+    const std::string line = "error " + why + "\n";
+    (void)!::write(out, line.data(), line.size());
+    ::_exit(1);
+  };
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail(std::string("SDL cannot open the display: ") + SDL_GetError());
+  const int64_t refresh = measure_refresh();
+  if (refresh <= 0) fail(std::string("no vsync'd renderer: ") + SDL_GetError());
+  FrameRecorder recorder;
+  Settings settings;
+  settings.front_end = FrontEndChoice::Window;
+  auto front_end = std::make_unique<WindowFrontEnd>(settings, recorder);
+  std::vector<WindowFrontEnd::Presented> presents;
+  presents.reserve(4096);
+  front_end->watch_presents([&](const WindowFrontEnd::Presented& p) {
+    if (presents.size() < presents.capacity()) presents.push_back(p);
+  });
+  Machine& machine = reboot(std::move(front_end));
+
+  Regs regs;
+  regs.ax = kMode13;
+  int86(0x10, regs);
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point from, to;
+  uint64_t frames_before = 0;
+  for (uint8_t colour = 0;; ++colour) {
+    while (in_byte(vga::kInputStatus1) & vga::kVerticalRetrace) {
+    }
+    while (!(in_byte(vga::kInputStatus1) & vga::kVerticalRetrace)) {
+    }
+    // A band of this frame's colour, and one more dot on a line.
+    for (uint16_t offset = 0; offset < 320 * 8; ++offset) poke_byte(kVideoSegment, offset, colour);
+    poke_byte(kVideoSegment, static_cast<uint16_t>(320 * 100 + colour), 15);
+    const auto now = std::chrono::steady_clock::now();
+    if (frames_before == 0 && now - start >= kWarmUp) {
+      from = now;
+      frames_before = machine.frames_shown();
+    }
+    if (frames_before != 0 && now - from >= kMeasured) {
+      to = now;
+      break;
+    }
+  }
+  std::ostringstream text;
+  text << "refresh " << refresh << "\n";
+  text << "frames " << frames_before << " " << machine.frames_shown() << " " << nanoseconds(to - from) << "\n";
+  for (const auto& p : presents)
+    if (p.returned >= from && p.returned <= to)
+      text << "present " << p.frame_number << " " << nanoseconds(p.started - from) << " "
+           << nanoseconds(p.returned - from) << "\n";
+  const std::string all = text.str();
+  for (size_t done = 0; done < all.size();) {
+    const ssize_t n = ::write(out, all.data() + done, all.size() - done);
+    if (n <= 0) ::_exit(1);
+    done += static_cast<size_t>(n);
+  }
+  ::_exit(0);
+}
+
+bool run_presentation(const std::string& display, PresentationRun& run, std::string& why) {
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    why = "pipe failed";
+    return false;
+  }
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    present_in_child(display, fds[1]);
+  }
+  ::close(fds[1]);
+  std::string text;
+  pollfd readable{fds[0], POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  for (;;) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      why = "the child did not finish";
+      break;
+    }
+    if (::poll(&readable, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::istringstream lines(text);
+  std::string word;
+  while (lines >> word) {
+    if (word == "refresh") {
+      lines >> run.refresh_ns;
+    } else if (word == "frames") {
+      lines >> run.frames_before >> run.frames_after >> run.span_ns;
+    } else if (word == "present") {
+      PresentationRun::Present p{};
+      lines >> p.frame >> p.started_ns >> p.returned_ns;
+      run.presents.push_back(p);
+    } else {
+      std::getline(lines, why);
+      why = word + why;
+      return false;
+    }
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || run.span_ns == 0) {
+    if (why.empty()) why = "the child failed:\n" + text;
+    return false;
+  }
+  return true;
+}
+
+TEST(WindowFrontEnd, PresentsANewFrameEachHostRefreshNeverOneAlreadyShownAndKeepsThePcsPace) {
+  TempDir dir;
+  XServer server;
+  std::string why;
+  if (!server.start(dir / "xvfb.log", why)) SKIP_OR_FAIL(why);
+  PresentationRun run;
+  ASSERT_TRUE(run_presentation(server.display(), run, why)) << why;
+  ASSERT_GE(run.presents.size(), 10u);
+
+  const double seconds = static_cast<double>(run.span_ns) / 1e9;
+  const uint64_t frames = run.frames_after - run.frames_before;
+  const int64_t refresh = run.refresh_ns;
+  // Between two presents, the refreshes that passed: one, or more where some
+  // kept the frame before.
+  size_t without = 0, not_newer = 0, long_holds = 0;
+  int64_t longest_hold = 0;
+  for (size_t i = 0; i < run.presents.size(); ++i) {
+    const auto& p = run.presents[i];
+    const int64_t hold = p.returned_ns - p.started_ns;
+    longest_hold = std::max(longest_hold, hold);
+    if (hold * 2 > refresh) ++long_holds;
+    if (i == 0) continue;
+    const int64_t passed = (p.returned_ns - run.presents[i - 1].returned_ns + refresh / 2) / refresh;
+    if (passed > 1) without += static_cast<size_t>(passed - 1);
+    if (p.frame <= run.presents[i - 1].frame) ++not_newer;
+  }
+  const size_t presents = run.presents.size();
+  const uint64_t never_shown = frames > presents ? frames - presents : 0;
+  // The refreshes from the first present's to the last one's.
+  const double refreshes =
+      1 + static_cast<double>(run.presents.back().returned_ns - run.presents.front().returned_ns) / refresh;
+  std::printf("host refresh %.3f ms (%.1f Hz); over %.2f s: %" PRIu64 " PC frames (%.2f/s), %zu presents (%.2f/s) in "
+              "%.1f refreshes (%.3f a refresh), %zu refreshes without a new frame, %zu presents of a frame already "
+              "shown, %" PRIu64 " PC frames never shown; presents held the emulation %.2f ms at most, %zu of them "
+              "more than half a refresh\n",
+              static_cast<double>(refresh) / 1e6, 1e9 / static_cast<double>(refresh), seconds, frames,
+              static_cast<double>(frames) / seconds, presents, static_cast<double>(presents) / seconds, refreshes,
+              static_cast<double>(presents) / refreshes, without, not_newer, never_shown,
+              static_cast<double>(longest_hold) / 1e6, long_holds);
+
+  EXPECT_EQ(not_newer, 0u) << "a frame shown twice, or an older one after a newer";
+  EXPECT_LE(static_cast<double>(presents), 1.02 * refreshes) << "more presents than refreshes";
+  // The PC (70.086 frames a second) is faster than SDL's pacing here: each
+  // refresh should get a new frame. A loaded host (or a sanitizer build)
+  // stalls the emulation now and then, and SDL's waits oversleep, so some
+  // refreshes are missed; presenting every other refresh would miss half.
+  EXPECT_LE(static_cast<double>(without), refreshes / 5) << "refreshes that kept the frame before";
+  // A present waits for its blank only from shortly before it (an
+  // oversleeping wait of a loaded host aside); the PC's clock makes that up,
+  // so its frames keep coming at the PC's rate.
+  EXPECT_LE(long_holds, presents / 4) << "presents that held the emulation more than half a refresh";
+  EXPECT_GE(static_cast<double>(frames), 0.95 * 70.086 * seconds) << "the PC fell behind the host's clock";
 }
 
 TEST(PictureRect, LargestWholeFactorOfTheFourByThreeShapeCentred) {
