@@ -12,15 +12,6 @@ namespace {
 
 constexpr int kArea = 48;  // the screen square the tests look at, from (0, 0)
 
-uint8_t background(int x, int y) { return static_cast<uint8_t>(0x80 | ((x * 7 + y * 13) & 0x3F)); }
-
-void paint_background() {
-  for (int y = 0; y < kArea + 8; ++y)
-    for (int x = 0; x < kArea + 8; ++x)
-      pc::machine().vga().set_plane_byte(x & 3, static_cast<uint16_t>(*_PPOFF[0] + y * _VBPL + (x >> 2)),
-                                         background(x, y));
-}
-
 // Source pixel (column, row) that screen pixel (i, j) of the drawn rectangle
 // shows, straight from the table of modes.
 void source_of(int mode, int i, int j, int xs, int ys, int& column, int& row) {
@@ -36,9 +27,6 @@ void source_of(int mode, int i, int j, int xs, int ys, int& column, int& row) {
   }
 }
 
-struct Window {
-  int left, top, right, bottom;
-};
 
 // The screen as the model says it must look after the draw.
 std::vector<uint8_t> expected(const Bytes& image, int xs, int ys, int x, int y, int mode, bool opaque,
@@ -59,13 +47,6 @@ std::vector<uint8_t> expected(const Bytes& image, int xs, int ys, int x, int y, 
   return screen;
 }
 
-std::vector<uint8_t> screen_area() {
-  std::vector<uint8_t> out(kArea * kArea);
-  for (int y = 0; y < kArea; ++y)
-    for (int x = 0; x < kArea; ++x) out[y * kArea + x] = pixel(x, y);
-  return out;
-}
-
 Bytes random_image(std::mt19937& random, int count) {
   Bytes image(count);
   for (uint8_t& b : image) b = random() % 3 == 0 ? 0 : static_cast<uint8_t>(1 + random() % 0x7F);
@@ -80,10 +61,10 @@ TEST_F(Blitter, EveryModeShowsTheSourcePixelItsTableNames) {
   pc::far_copy_in(source, image.data(), image.size());
   for (int mode = 0; mode < 8; ++mode)
     for (int x = 0; x < 4; ++x) {  // every first plane
-      paint_background();
+      paint_background(kArea);
       pSprCp0_7(source.segment(), source.offset(), 5, 5, 3, *_PPOFF[0] + 2 * _VBPL, static_cast<uint16_t>(x + 8),
                 _VBPL, static_cast<uint16_t>(mode), 1);
-      EXPECT_EQ(screen_area(), expected(image, 5, 3, x + 8, 2, mode, true, {0, 0, 319, 199}))
+      EXPECT_EQ(screen_area(kArea), expected(image, 5, 3, x + 8, 2, mode, true, {0, 0, 319, 199}))
           << "mode " << mode << " at x " << x + 8;
     }
   pc::far_free(source);
@@ -103,10 +84,10 @@ TEST_F(Blitter, ClippingNeverChangesWhichSourcePixelAVisiblePixelShows) {
     COPY_MODE = static_cast<uint8_t>(random() % 3);
     _XL = static_cast<int16_t>(clip.left), _YL = static_cast<int16_t>(clip.top);
     _XR = static_cast<int16_t>(clip.right), _YR = static_cast<int16_t>(clip.bottom);
-    paint_background();
+    paint_background(kArea);
     Spr_Mode(static_cast<int16_t>(x), static_cast<int16_t>(y), source, static_cast<uint16_t>(xs),
              static_cast<uint16_t>(ys), static_cast<uint16_t>(mode));
-    ASSERT_EQ(screen_area(), expected(image, xs, ys, x, y, mode, COPY_MODE == 1, clip))
+    ASSERT_EQ(screen_area(kArea), expected(image, xs, ys, x, y, mode, COPY_MODE == 1, clip))
         << "trial " << trial << ": " << xs << "x" << ys << " at " << x << "," << y << " mode " << mode
         << " window " << clip.left << "," << clip.top << "-" << clip.right << "," << clip.bottom;
   }
@@ -118,7 +99,7 @@ TEST_F(Blitter, ColourZeroIsTransparentUnlessTheCopyModeIsOne) {
   sprites record = make_record(4, 1, image);
   for (const uint8_t mode : {0, 1, 2, 0x101}) {
     COPY_MODE = static_cast<uint8_t>(mode);
-    paint_background();
+    paint_background(kArea);
     Spr_Mode(4, 4, record.image, 4, 1, 0);
     EXPECT_EQ(pixel(4, 4), COPY_MODE == 1 ? 0 : background(4, 4)) << int{COPY_MODE};
     EXPECT_EQ(pixel(5, 4), 9);
@@ -147,18 +128,18 @@ TEST_F(Blitter, PlaneRegisterIsWrittenOncePerColumnAndLeftOnTheNextPlane) {
 }
 
 TEST_F(Blitter, GrabThenOpaqueDrawLeavesTheScreenAsItWas) {
-  paint_background();
-  const std::vector<uint8_t> before = screen_area();
+  paint_background(kArea);
+  const std::vector<uint8_t> before = screen_area(kArea);
   const pc::FarPtr<uint8_t> buffer = pc::far_malloc(13 * 9);
   GetImg(*_PPOFF[0] + 3 * _VBPL, 5, _VBPL, 13, 9, buffer.segment(), buffer.offset(), 13);
   for (int r = 0; r < 9; ++r)
     for (int c = 0; c < 13; ++c) ASSERT_EQ(buffer[r * 13 + c], background(5 + c, 3 + r)) << c << "," << r;
   for (int i = 0; i < 13 * 9; ++i) buffer[i] = static_cast<uint8_t>(buffer[i] ^ 0x40);
   pSprCp0_7(buffer.segment(), buffer.offset(), 13, 13, 9, *_PPOFF[0] + 3 * _VBPL, 5, _VBPL, 0, 1);
-  EXPECT_NE(screen_area(), before);
+  EXPECT_NE(screen_area(kArea), before);
   for (int i = 0; i < 13 * 9; ++i) buffer[i] = static_cast<uint8_t>(buffer[i] ^ 0x40);
   pSprCp0_7(buffer.segment(), buffer.offset(), 13, 13, 9, *_PPOFF[0] + 3 * _VBPL, 5, _VBPL, 0, 1);
-  EXPECT_EQ(screen_area(), before);
+  EXPECT_EQ(screen_area(kArea), before);
   pc::far_free(buffer);
 }
 

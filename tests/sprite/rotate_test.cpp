@@ -18,45 +18,6 @@ namespace sprite_test {
 namespace {
 
 constexpr int kArea = 128;  // the square of page 0 the tests look at
-constexpr uint8_t kGuard = 0xEE;
-constexpr int kGuardBytes = 512;
-
-uint8_t background(int x, int y) { return static_cast<uint8_t>(0x80 | ((x * 3 + y * 5) & 0x3F)); }
-
-void paint_background() {
-  for (int y = 0; y < kArea; ++y)
-    for (int x = 0; x < kArea; ++x)
-      pc::machine().vga().set_plane_byte(x & 3, static_cast<uint16_t>(*_PPOFF[0] + y * _VBPL + (x >> 2)),
-                                         background(x, y));
-}
-
-std::vector<uint8_t> screen_area() {
-  std::vector<uint8_t> out(kArea * kArea);
-  for (int y = 0; y < kArea; ++y)
-    for (int x = 0; x < kArea; ++x) out[y * kArea + x] = pixel(x, y);
-  return out;
-}
-
-class GuardedImage {
- public:
-  explicit GuardedImage(const Bytes& pixels)
-      : block_(pc::far_malloc(static_cast<uint32_t>(pixels.size()) + 2 * kGuardBytes)) {
-    Bytes all(pixels.size() + 2 * kGuardBytes, kGuard);
-    std::copy(pixels.begin(), pixels.end(), all.begin() + kGuardBytes);
-    pc::far_copy_in(block_, all.data(), all.size());
-  }
-  ~GuardedImage() { pc::far_free(block_); }
-  GuardedImage(const GuardedImage&) = delete;
-  GuardedImage& operator=(const GuardedImage&) = delete;
-  pc::FarPtr<uint8_t> image() const { return block_ + kGuardBytes; }
-
- private:
-  pc::FarPtr<uint8_t> block_;
-};
-
-struct Window {
-  int left, top, right, bottom;
-};
 
 int halved(int v) { return v / 2; }  // toward zero, as the walk's divisions
 
@@ -124,7 +85,7 @@ class Rotation : public SpriteTest {
   void SetUp() override {
     SpriteTest::SetUp();
     LogicFlag = 0;
-    paint_background();
+    paint_background(kArea);
   }
   void TearDown() override {
     LogicFlag = 0;
@@ -163,13 +124,13 @@ TEST_F(Rotation, SamplesAtTheAnglesThatShowTheWalk) {
   };
   GuardedImage source(eight_by_four());
   for (const Case& c : cases) {
-    paint_background();
+    paint_background(kArea);
     Rot_Mode(100, 100, source.image(), 8, 4, c.angle);
     std::vector<uint8_t> want(kArea * kArea);
     for (int y = 0; y < kArea; ++y)
       for (int x = 0; x < kArea; ++x) want[y * kArea + x] = background(x, y);
     for (const auto& [at, from] : c.drawn) want[at.second * kArea + at.first] = colour_of(from.first, from.second);
-    EXPECT_EQ(screen_area(), want) << "angle " << c.angle;
+    EXPECT_EQ(screen_area(kArea), want) << "angle " << c.angle;
   }
 }
 
@@ -218,10 +179,10 @@ TEST_F(Rotation, ClippingNeverChangesWhichSourcePixelAVisiblePixelShows) {
     COPY_MODE = static_cast<uint8_t>(random() % 2);  // never makes colour 0 opaque here
     GuardedImage source(image);
     set_window(clip);
-    paint_background();
+    paint_background(kArea);
     Rot_Mode(static_cast<int16_t>(x), static_cast<int16_t>(y), source.image(), static_cast<uint16_t>(xs),
              static_cast<uint16_t>(ys), static_cast<int16_t>(angle));
-    ASSERT_EQ(screen_area(), expected(image, xs, ys, x, y, angle, clip))
+    ASSERT_EQ(screen_area(kArea), expected(image, xs, ys, x, y, angle, clip))
         << "trial " << trial << ": " << xs << "x" << ys << " at " << x << "," << y << " angle " << angle
         << " window " << clip.left << "," << clip.top << "-" << clip.right << "," << clip.bottom;
   }
@@ -267,14 +228,14 @@ TEST_F(Rotation, TallColumnsDrawTheSameInPiecesAsPixelByPixel) {
 
 TEST_F(Rotation, XorWithLogicFlagUndoesItself) {
   GuardedImage source(eight_by_four());
-  const std::vector<uint8_t> before = screen_area();
+  const std::vector<uint8_t> before = screen_area(kArea);
   setFunction(0, vga::kFunctionXor, 0);
   LogicFlag = 1;
   Rot_Mode(60, 60, source.image(), 8, 4, 500);
-  EXPECT_NE(screen_area(), before);
+  EXPECT_NE(screen_area(kArea), before);
   Rot_Mode(60, 60, source.image(), 8, 4, 500);
   setFunction(0, vga::kFunctionReplace, 0);
-  EXPECT_EQ(screen_area(), before);
+  EXPECT_EQ(screen_area(kArea), before);
 }
 
 TEST_F(Rotation, ColourZeroIsNeverDrawnWhateverTheCopyMode) {
@@ -308,10 +269,10 @@ TEST_F(Rotation, WhatCannotBeDrawnSafelyDrawsNothing) {
   Rot_Mode(60, 100, small.image(), 8, 4, 400);
   EXPECT_TRUE(trace.writes().empty());
   set_window({0, 0, 319, 199});
-  paint_background();
-  const std::vector<uint8_t> before = screen_area();
+  paint_background(kArea);
+  const std::vector<uint8_t> before = screen_area(kArea);
   Rot_Mode(60, 60, wide.image(), 300, 211, 0);  // 64 x 511 just fits
-  EXPECT_NE(screen_area(), before);
+  EXPECT_NE(screen_area(kArea), before);
 }
 
 }  // namespace

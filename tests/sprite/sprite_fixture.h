@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,50 @@ inline Bytes image_of(const sprites& record) {
 inline uint8_t pixel(int x, int y) {
   return pc::machine().vga().plane_byte(x & 3, static_cast<uint16_t>(*_PPOFF[0] + y * _VBPL + (x >> 2)));
 }
+
+// The square of page 0 from (0, 0) that a drawing test looks at: painted with
+// a pattern of colours 80h..BFh, which no test image holds, and read back.
+inline uint8_t background(int x, int y) { return static_cast<uint8_t>(0x80 | ((x * 7 + y * 13) & 0x3F)); }
+
+inline void paint_background(int area) {
+  for (int y = 0; y < area; ++y)
+    for (int x = 0; x < area; ++x)
+      pc::machine().vga().set_plane_byte(x & 3, static_cast<uint16_t>(*_PPOFF[0] + y * _VBPL + (x >> 2)),
+                                         background(x, y));
+}
+
+inline std::vector<uint8_t> screen_area(int area) {
+  std::vector<uint8_t> out(static_cast<size_t>(area) * area);
+  for (int y = 0; y < area; ++y)
+    for (int x = 0; x < area; ++x) out[static_cast<size_t>(y) * area + x] = pixel(x, y);
+  return out;
+}
+
+// A clip window, inclusive.
+struct Window {
+  int left, top, right, bottom;
+};
+
+// An image in the middle of a far block whose other bytes are kGuard, so
+// that a read outside the image shows on the screen.
+constexpr uint8_t kGuard = 0xEE;  // neither in the images nor in the background
+class GuardedImage {
+ public:
+  explicit GuardedImage(const Bytes& pixels, int guard_bytes = 512)
+      : guard_bytes_(guard_bytes), block_(pc::far_malloc(static_cast<uint32_t>(pixels.size() + 2 * guard_bytes))) {
+    Bytes all(pixels.size() + 2 * static_cast<size_t>(guard_bytes), kGuard);
+    std::copy(pixels.begin(), pixels.end(), all.begin() + guard_bytes);
+    pc::far_copy_in(block_, all.data(), all.size());
+  }
+  ~GuardedImage() { pc::far_free(block_); }
+  GuardedImage(const GuardedImage&) = delete;
+  GuardedImage& operator=(const GuardedImage&) = delete;
+  pc::FarPtr<uint8_t> image() const { return block_ + guard_bytes_; }
+
+ private:
+  int guard_bytes_;
+  pc::FarPtr<uint8_t> block_;
+};
 
 class SpriteTest : public ::testing::Test {
  protected:

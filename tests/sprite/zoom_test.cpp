@@ -13,46 +13,7 @@ namespace sprite_test {
 namespace {
 
 constexpr int kArea = 64;
-constexpr uint8_t kGuard = 0xEE;  // found neither in the images nor in the background
-constexpr int kGuardBytes = 256;
 
-uint8_t background(int x, int y) { return static_cast<uint8_t>(0x80 | ((x * 3 + y * 7) & 0x3F)); }
-
-void paint_background() {
-  for (int y = 0; y < kArea; ++y)
-    for (int x = 0; x < kArea; ++x)
-      pc::machine().vga().set_plane_byte(x & 3, static_cast<uint16_t>(*_PPOFF[0] + y * _VBPL + (x >> 2)),
-                                         background(x, y));
-}
-
-std::vector<uint8_t> screen_area() {
-  std::vector<uint8_t> out(kArea * kArea);
-  for (int y = 0; y < kArea; ++y)
-    for (int x = 0; x < kArea; ++x) out[y * kArea + x] = pixel(x, y);
-  return out;
-}
-
-// An image in the middle of a far block whose other bytes are kGuard.
-class GuardedImage {
- public:
-  explicit GuardedImage(const Bytes& pixels)
-      : block_(pc::far_malloc(static_cast<uint32_t>(pixels.size()) + 2 * kGuardBytes)) {
-    Bytes all(pixels.size() + 2 * kGuardBytes, kGuard);
-    std::copy(pixels.begin(), pixels.end(), all.begin() + kGuardBytes);
-    pc::far_copy_in(block_, all.data(), all.size());
-  }
-  ~GuardedImage() { pc::far_free(block_); }
-  GuardedImage(const GuardedImage&) = delete;
-  GuardedImage& operator=(const GuardedImage&) = delete;
-  pc::FarPtr<uint8_t> image() const { return block_ + kGuardBytes; }
-
- private:
-  pc::FarPtr<uint8_t> block_;
-};
-
-struct Window {
-  int left, top, right, bottom;
-};
 constexpr Window kWholeScreen{0, 0, 319, 199};
 
 int sampled(int i, int source, int dest, bool from_far_end) {
@@ -107,7 +68,7 @@ class Zoom : public SpriteTest {
  protected:
   void SetUp() override {
     SpriteTest::SetUp();
-    paint_background();
+    paint_background(kArea);
   }
 };
 
@@ -121,11 +82,11 @@ TEST_F(Zoom, CoreShowsTheSourcePixelOfTheRatioInEveryMode) {
     const uint16_t copy = static_cast<uint16_t>(random() % 3);
     const Bytes image = random_image(random, sxs * sys);
     GuardedImage source(image);
-    paint_background();
+    paint_background(kArea);
     pZoomSpr0123(source.image().segment(), source.image().offset(), static_cast<uint16_t>(sxs),
                  static_cast<uint16_t>(sxs), static_cast<uint16_t>(sys), _POFF[y], static_cast<uint16_t>(x), _VBPL,
                  static_cast<uint16_t>(dxs), static_cast<uint16_t>(dys), static_cast<uint16_t>(mode), copy);
-    ASSERT_EQ(screen_area(), expected(image, sxs, sys, x, y, dxs, dys, mode, copy == 1, kWholeScreen))
+    ASSERT_EQ(screen_area(kArea), expected(image, sxs, sys, x, y, dxs, dys, mode, copy == 1, kWholeScreen))
         << "trial " << trial << ": " << sxs << "x" << sys << " to " << dxs << "x" << dys << " mode " << mode;
   }
 }
@@ -143,11 +104,11 @@ TEST_F(Zoom, ClippingNeverChangesWhichSourcePixelAVisiblePixelShows) {
     const Bytes image = random_image(random, xs * ys);
     GuardedImage source(image);
     set_window(clip);
-    paint_background();
+    paint_background(kArea);
     ZSpr_Mode(static_cast<int16_t>(x), static_cast<int16_t>(y), source.image(), static_cast<uint16_t>(xs),
               static_cast<uint16_t>(ys), static_cast<int16_t>(zx), static_cast<int16_t>(zy),
               static_cast<uint16_t>(mode));
-    ASSERT_EQ(screen_area(),
+    ASSERT_EQ(screen_area(kArea),
               expected(image, xs, ys, x, y, xs * zx >> 5, ys * zy >> 5, mode, COPY_MODE == 1, clip))
         << "trial " << trial << ": " << xs << "x" << ys << " at " << x << "," << y << " zoom " << zx << "," << zy
         << " mode " << mode << " window " << clip.left << "," << clip.top << "-" << clip.right << ","
@@ -167,7 +128,7 @@ TEST_F(Zoom, FactorsInThirtySecondsGiveTheSizeAndTheColumnsShown) {
       {16, {0, 2, 4, 6, 8}},
   };
   for (const Case& c : cases) {
-    paint_background();
+    paint_background(kArea);
     ZSpr_Mode(4, 6, ten.image(), 10, 1, c.zx, 32, 0);
     EXPECT_EQ(columns_shown(4, 6, static_cast<int>(c.columns.size())), c.columns) << "zx " << c.zx;
     EXPECT_EQ(pixel(4 + static_cast<int>(c.columns.size()), 6), background(4 + static_cast<int>(c.columns.size()), 6));
@@ -181,15 +142,15 @@ TEST_F(Zoom, OwnSizeDrawsWhatThePlanarBlitterDraws) {
   GuardedImage source(image);
   for (const uint8_t copy : {0, 1}) {
     COPY_MODE = copy;
-    paint_background();
+    paint_background(kArea);
     Spr_Mode(5, 3, source.image(), 9, 7, 0);
-    const std::vector<uint8_t> planar = screen_area();
-    paint_background();
+    const std::vector<uint8_t> planar = screen_area(kArea);
+    paint_background(kArea);
     ZSpr_Mode(5, 3, source.image(), 9, 7, 32, 32, 0);
-    EXPECT_EQ(screen_area(), planar);
-    paint_background();
+    EXPECT_EQ(screen_area(kArea), planar);
+    paint_background(kArea);
     pZoomSpr0123(source.image().segment(), source.image().offset(), 9, 9, 7, _POFF[3], 5, _VBPL, 9, 7, 0, copy);
-    EXPECT_EQ(screen_area(), planar);
+    EXPECT_EQ(screen_area(kArea), planar);
   }
 }
 
@@ -225,7 +186,7 @@ TEST_F(Zoom, StripsThinnerThanOneSourcePixelShowTheImagesEdge) {
   };
   set_window({10, 10, 11, 11});
   for (const Case& c : cases) {
-    paint_background();
+    paint_background(kArea);
     ZSpr_Mode(c.x, c.y, source.image(), 3, 2, 320, 480, c.mode);
     for (int y = 10; y <= 11; ++y)
       for (int x = 10; x <= 11; ++x) EXPECT_EQ(pixel(x, y), c.colour) << c.x << "," << c.y << " mode " << c.mode;
@@ -261,7 +222,7 @@ TEST_F(Zoom, WhatCannotBeDrawnDrawsNothingAndEnds) {
   EXPECT_TRUE(trace.writes().empty());
   ZSpr_Mode(0, 0, image, 16, 1, 32, 32, 4);
   EXPECT_EQ(trace.writes().size(), 2u) << "the first plane, as the mode is looked at after it";
-  EXPECT_EQ(screen_area(), expected({}, 0, 0, 0, 0, 0, 0, 4, false, kWholeScreen));
+  EXPECT_EQ(screen_area(kArea), expected({}, 0, 0, 0, 0, 0, 0, 4, false, kWholeScreen));
 }
 
 }  // namespace
