@@ -2,10 +2,10 @@
 // map report, the block of sprites in the tile strip, pacing and Esc, the
 // moving sprite, and a shutdown that gives the far heap back.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "demo/master.h"
@@ -14,6 +14,7 @@
 #include "platform/chips/keyboard_controller.h"
 #include "platform/machine/machine.h"
 #include "sprite/sprite.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_machine.h"
 #include "text/text.h"
 
@@ -29,13 +30,9 @@ constexpr pc::PcTime kFrame = 14268123;  // 800 dots x 449 lines at 25.175 MHz
 class DemoLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "demo-loop-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    scratch_.emplace("demo-loop");
     for (const char* file : {"acad.map", "vorlan.spr"})
-      fs::copy_file(fs::path(UNCHAINED_BINARY_DIR) / "assets" / file, dir_ / file);
-    fs::current_path(dir_);
+      fs::copy_file(fs::path(UNCHAINED_BINARY_DIR) / "assets" / file, file);
     pc::testing::boot_headless(2);
     scroll_ = std::make_unique<Scroll>();  // opens debug.dat here
     MULTI_KEY_FLAG = 0;
@@ -51,8 +48,7 @@ class DemoLoop : public ::testing::Test {
     Free_Spr(0, kVorlanSprites - 1, VorlanSprite);
     scroll_->MemoryFree();
     scroll_.reset();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    scratch_.reset();
   }
 
   void at(pc::PcTime when, Key key, bool pressed) {
@@ -65,7 +61,7 @@ class DemoLoop : public ::testing::Test {
   }
   static uint8_t sprite_pixel(const sprites& s, int x, int y) { return s.image[y * s.x + x]; }
 
-  fs::path old_dir_, dir_;
+  std::optional<pc::testing::ScratchDirectory> scratch_;
   std::unique_ptr<Scroll> scroll_;
   DemoState state_;
   std::string report_;

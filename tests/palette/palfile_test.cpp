@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "palette/palette.h"
 #include "tests/palette/palette_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/scratch_directory.h"
 
 namespace palette_test {
 namespace {
@@ -25,29 +27,16 @@ class PaletteFiles : public PaletteTest {
  protected:
   void SetUp() override {
     PaletteTest::SetUp();
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "palette-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    scratch_.emplace("palette-files");
   }
-  void TearDown() override {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
-  static std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static void write_file(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
+  static std::string contents(const fs::path& file) { return pc::testing::file_contents(file); }
+  static void write_file(const fs::path& file, const std::string& bytes) { pc::testing::write_file(file, bytes); }
   static std::string as_string(const Colours& colours) { return std::string(colours.begin(), colours.end()); }
 
  private:
-  fs::path old_dir_;
-  fs::path dir_;
+  std::optional<pc::testing::ScratchDirectory> scratch_;
 };
 
 // The default palette as its table of ramps describes it: a run starts at a

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/dos.h"
 #include "scroll/scroll.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_machine.h"
 
 namespace scroll_test {
@@ -72,31 +74,17 @@ class ScrollTest : public ::testing::Test {
   void SetUp() override {
     pc::testing::boot_headless(0);
     heap_at_start_ = pc::far_core_left();
-    namespace fs = std::filesystem;
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "scroll-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    scratch_.emplace("scroll-test");
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static void write_file(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
+  static std::string contents(const std::string& file) { return pc::testing::file_contents(file); }
+  static void write_file(const std::string& file, const std::string& bytes) { pc::testing::write_file(file, bytes); }
 
   uint32_t heap_at_start_ = 0;
 
  private:
-  std::filesystem::path old_dir_;
-  std::filesystem::path dir_;
+  std::optional<pc::testing::ScratchDirectory> scratch_;
 };
 
 }  // namespace scroll_test

@@ -4,13 +4,13 @@
 // the test's own for files.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "platform/dos.h"
 #include "platform/machine/machine.h"
 #include "sprite/sprite.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_machine.h"
 
 namespace sprite_test {
@@ -101,31 +102,17 @@ class SpriteTest : public ::testing::Test {
     COPY_MODE = 0;
     Decode_End();
     heap_at_start_ = pc::far_core_left();
-    namespace fs = std::filesystem;
-    old_dir_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "sprite-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    scratch_.emplace("sprite-test");
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static void write_file(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
+  static std::string contents(const std::string& file) { return pc::testing::file_contents(file); }
+  static void write_file(const std::string& file, const std::string& bytes) { pc::testing::write_file(file, bytes); }
 
   uint32_t heap_at_start_ = 0;
 
  private:
-  std::filesystem::path old_dir_;
-  std::filesystem::path dir_;
+  std::optional<pc::testing::ScratchDirectory> scratch_;
 };
 
 }  // namespace sprite_test
