@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scene.h"
 #include "display/display.h"
 #include "host/capture_front_end.h"
 #include "imagefile/imagefile.h"
@@ -24,23 +25,6 @@
 
 namespace {
 
-// A scene as a side-scroller's backdrop has it: a sky in bands, hills, and a
-// ground of short runs and single pixels.
-std::vector<uint8_t> picture(int width, int height) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
-  uint32_t noise = 12345;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      noise = noise * 1103515245u + 12345u;
-      const int hill = 100 + (x * 7 % 60 < 30 ? x * 7 % 60 : 60 - x * 7 % 60);
-      uint8_t colour;
-      if (y < hill) colour = static_cast<uint8_t>(16 + y / 8);
-      else if (y < 150) colour = static_cast<uint8_t>(48 + (x / 40) % 3);
-      else colour = static_cast<uint8_t>(64 + ((noise >> 24) % 4 == 0 ? (noise >> 16) % 8 : (x / 6) % 4));
-      pixels[y * width + x] = colour;
-    }
-  return pixels;
-}
 
 // A 320 x 200 PCX written by Save_Pcx in a directory of its own.
 class PictureFile {
@@ -53,7 +37,7 @@ class PictureFile {
     Vga_Plane();
     PALETTE_SET = 0;
     for (int i = 0; i < vga::kPaletteBytes; ++i) Main_Pal[i] = static_cast<uint8_t>(i % 64);
-    const std::vector<uint8_t> pixels = picture(320, 200);
+    const std::vector<uint8_t> pixels = bench::picture(320, 200);
     sprites record;
     record.x = 320;
     record.y = 200;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/scene.h"
 #include "display/display.h"
 #include "host/capture_front_end.h"
 #include "platform/dos.h"
@@ -35,24 +36,6 @@ void boot_planar() {
   COPY_MODE = 0;
 }
 
-// A scene as a side-scroller's backdrop has it: a sky in bands, hills, and a
-// ground of short runs and single pixels. A decoder's cost is in its runs;
-// this one has about 13,000 codes for 64,000 pixels.
-std::vector<uint8_t> picture(int width, int height) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
-  uint32_t noise = 12345;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      noise = noise * 1103515245u + 12345u;
-      const int hill = 100 + (x * 7 % 60 < 30 ? x * 7 % 60 : 60 - x * 7 % 60);
-      uint8_t colour;
-      if (y < hill) colour = static_cast<uint8_t>(16 + y / 8);            // sky bands
-      else if (y < 150) colour = static_cast<uint8_t>(48 + (x / 40) % 3);  // hills
-      else colour = static_cast<uint8_t>(64 + ((noise >> 24) % 4 == 0 ? (noise >> 16) % 8 : (x / 6) % 4));
-      pixels[y * width + x] = colour;
-    }
-  return pixels;
-}
 
 // A 64 x 64 sprite about one third transparent.
 std::vector<uint8_t> sprite_pixels() {
@@ -67,7 +50,7 @@ std::vector<uint8_t> sprite_pixels() {
 
 void BM_DecodeData(benchmark::State& state) {
   boot_planar();
-  const std::vector<uint8_t> pixels = picture(320, 200);
+  const std::vector<uint8_t> pixels = bench::picture(320, 200);
   sprites original;
   original.x = 320;
   original.y = 200;
@@ -99,7 +82,7 @@ void BM_DecodeData(benchmark::State& state) {
 BENCHMARK(BM_DecodeData);
 
 void BM_DecodeDataBaseline(benchmark::State& state) {
-  const std::vector<uint8_t> pixels = picture(320, 200);
+  const std::vector<uint8_t> pixels = bench::picture(320, 200);
   std::vector<uint8_t> out(pixels.size());
   for (auto _ : state) {
     std::memcpy(out.data(), pixels.data(), pixels.size());
