@@ -242,6 +242,19 @@ Window find_window(Display* display, const char* title) {
   return found;
 }
 
+// What a program started in the test's X server runs with. The host's GL and
+// D-Bus libraries leave blocks behind at exit that the leak checker of a
+// sanitizer build would report as the program's; leaks of our own are the
+// headless tests' to find.
+Environment window_environment(const XServer& server) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+  return {{"UNCHAINED_FRONTEND", "window"},
+          {"DISPLAY", server.display()},
+          {"SDL_VIDEODRIVER", "x11"},
+          {"ASAN_OPTIONS", asan_options}};
+}
+
 size_t differing_pixels(const Frame& a, const Frame& b) {
   size_t count = 0;
   for (size_t i = 0; i < a.rgb.size(); i += 3)
@@ -283,17 +296,7 @@ TEST(WindowFrontEnd, OpensShowsTheHeadlessFrameTakesKeysAndCloses) {
   std::string error;
   ASSERT_TRUE(read_png(dir / "shot-00000300.png", expected, &error)) << error;
 
-  // The host's GL and D-Bus libraries leave blocks behind at exit that the
-  // leak checker of a sanitizer build would report as the program's; leaks of
-  // our own are the headless tests' to find.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
-  Child program({probe_path(), "still"},
-                {{"UNCHAINED_FRONTEND", "window"},
-                 {"DISPLAY", server.display()},
-                 {"SDL_VIDEODRIVER", "x11"},
-                 {"ASAN_OPTIONS", asan_options}},
-                dir.path());
+  Child program({probe_path(), "still"}, window_environment(server), dir.path());
   Window window = 0;
   ASSERT_TRUE(wait_until([&] { return (window = find_window(display.get(), "Unchained")) != 0 || !program.running(); },
                          20s))
@@ -384,15 +387,8 @@ TEST(WindowFrontEnd, AProgramPollingTheBiosForAKeyStaysResponsiveAndSeesTheKey) 
   std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(server.display().c_str()));
   if (!display) SKIP_OR_FAIL("cannot connect to Xvfb on " + server.display());
   XSetErrorHandler(count_x_error);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
   // The probe asks the BIOS for a key again and again, with no wait of its own.
-  Child program({probe_path(), "poll"},
-                {{"UNCHAINED_FRONTEND", "window"},
-                 {"DISPLAY", server.display()},
-                 {"SDL_VIDEODRIVER", "x11"},
-                 {"ASAN_OPTIONS", asan_options}},
-                dir.path());
+  Child program({probe_path(), "poll"}, window_environment(server), dir.path());
   Window window = 0;
   ASSERT_TRUE(wait_until([&] { return (window = find_window(display.get(), "Unchained")) != 0 || !program.running(); },
                          20s))
