@@ -12,13 +12,14 @@ uint8_t INCODE_SIZE = 0;
 
 namespace {
 
-constexpr uint32_t kUnitBytes = 1000;
+using rle::image_bytes;
+using rle::kUnitBytes;
+using rle::pixel_count;
+
 constexpr uint8_t kRunHeader = 0xC0;
 constexpr uint8_t kLongestRun = 0x3F;
 constexpr uint16_t kPageBand = 16000;  // one 320 x 200 page in each plane
 constexpr uint16_t kTrailingZeros = 200;
-
-uint16_t pixel_count(const sprites& record) { return static_cast<uint16_t>(record.x * record.y); }
 
 // DECODE at least `pixels` bytes for the length of one call, then back to the
 // size it had. A buffer that cannot be made large enough leaves ok() false.
@@ -41,15 +42,15 @@ class WorkBuffer {
   bool enlarged_ = false;
 };
 
+}  // namespace
+
+namespace rle {
+
 std::vector<uint8_t> image_bytes(const sprites& record) {
   std::vector<uint8_t> bytes(record.size > 4 ? record.size - 4u : 0u);
   pc::far_copy_out(bytes.data(), record.image, bytes.size());
   return bytes;
 }
-
-}  // namespace
-
-namespace rle {
 
 bool decode(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels) {
   size_t in = 0, done = 0;

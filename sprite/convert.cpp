@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr uint32_t kUnitBytes = 1000;
-
-uint16_t pixel_count(const sprites& record) { return static_cast<uint16_t>(record.x * record.y); }
+using rle::image_bytes;
+using rle::kUnitBytes;
+using rle::pixel_count;
 
 // The temporary buffer of k thousand bytes (at most 64), for one call.
 class TemporaryBuffer {
@@ -27,12 +27,6 @@ class TemporaryBuffer {
 };
 
 uint32_t buffer_bytes(int8_t k) { return k <= 0 ? 0 : std::min<uint32_t>(k, kMaxCodecUnits) * kUnitBytes; }
-
-std::vector<uint8_t> image_bytes(const sprites& record) {
-  std::vector<uint8_t> bytes(record.size > 4 ? record.size - 4u : 0u);
-  pc::far_copy_out(bytes.data(), record.image, bytes.size());
-  return bytes;
-}
 
 // The record's image replaced by `length` bytes of the temporary buffer; the
 // new block is taken first, so that without room the record stays as it was.

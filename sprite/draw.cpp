@@ -75,8 +75,7 @@ void draw_through_decode(const sprites* record, Draw draw) {
   std::vector<uint8_t> decoded;
   const bool raw = record->size - 4u == pixels;
   if (!raw) {
-    std::vector<uint8_t> stream(record->size - 4u);
-    pc::far_copy_out(stream.data(), record->image, stream.size());
+    const std::vector<uint8_t> stream = rle::image_bytes(*record);
     decoded.resize(pixels);
     // A stream that ends too soon is not a picture of this record.
     if (!rle::decode(stream.data(), stream.size(), decoded.data(), decoded.size())) return;

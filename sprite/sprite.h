@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -89,6 +90,12 @@ bool decode(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels);
 // while it stays shorter than `count` and within `capacity` bytes: its length,
 // or 0 when it cannot be shorter.
 size_t encode(const uint8_t* pixels, size_t count, uint16_t row_width, uint8_t* out, size_t capacity);
+// n of a record: x * y as a 16-bit product, as the codec counts pixels.
+inline uint16_t pixel_count(const sprites& record) { return static_cast<uint16_t>(record.x * record.y); }
+// The size - 4 bytes a record holds at image, as a host copy.
+std::vector<uint8_t> image_bytes(const sprites& record);
+// A work buffer's unit: the codec's sizes count thousands of bytes.
+constexpr uint32_t kUnitBytes = 1000;
 }  // namespace rle
 
 extern pc::FarPtr<uint8_t> DECODE;  // the shared work buffer; null when none
