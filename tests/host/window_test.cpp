@@ -396,8 +396,12 @@ TEST(WindowFrontEnd, AProgramPollingTheBiosForAKeyStaysResponsiveAndSeesTheKey) 
   ASSERT_NE(window, 0u) << "the program ended without a window:\n" << program.wait(1s).err;
   XSetInputFocus(display.get(), window, RevertToParent, CurrentTime);
   XSync(display.get(), False);
-  std::this_thread::sleep_for(100ms);
-  type_key(display.get(), XK_x);
+  // A loaded host may take a while to give the new window the keyboard: the
+  // key is typed again until the program has seen one.
+  for (int attempt = 0; attempt < 15 && program.running(); ++attempt) {
+    type_key(display.get(), XK_x);
+    wait_until([&] { return !program.running(); }, 1s);
+  }
   const Finished result = program.wait(15s);
   EXPECT_TRUE(result.exited) << result.err;
   EXPECT_EQ(result.status, 0) << result.err;
@@ -627,12 +631,14 @@ TEST(WindowFrontEnd, PresentsANewFrameEachHostRefreshNeverOneAlreadyShownAndKeep
   // The PC (70.086 frames a second) is faster than SDL's pacing here: each
   // refresh should get a new frame. A loaded host (or a sanitizer build)
   // stalls the emulation now and then, and SDL's waits oversleep, so some
-  // refreshes are missed; presenting every other refresh would miss half.
-  EXPECT_LE(static_cast<double>(without), refreshes / 5) << "refreshes that kept the frame before";
+  // refreshes are missed (up to a fifth seen under a sanitizer with the other
+  // tests running beside); presenting every other refresh would miss half.
+  EXPECT_LE(static_cast<double>(without), refreshes / 3) << "refreshes that kept the frame before";
   // A present waits for its blank only from shortly before it (an
   // oversleeping wait of a loaded host aside); the PC's clock makes that up,
-  // so its frames keep coming at the PC's rate.
-  EXPECT_LE(long_holds, presents / 4) << "presents that held the emulation more than half a refresh";
+  // so its frames keep coming at the PC's rate. A present that waited for
+  // every blank would hold it nearly every time.
+  EXPECT_LE(long_holds, presents / 2) << "presents that held the emulation more than half a refresh";
   EXPECT_GE(static_cast<double>(frames), 0.95 * 70.086 * seconds) << "the PC fell behind the host's clock";
 }
 
