@@ -30,6 +30,7 @@ class CaptureFrontEnd : public FrontEnd {
   std::unique_ptr<Clock> make_clock() override;
   void attach(Machine& machine) override;
   void present(const Frame& frame, uint64_t frame_number, PcTime time) override;
+  bool looks_at_frames() const override { return hash_ || keep_ != 0; }
   void service(PcTime) override {}
 
   const std::deque<Frame>& frames() const { return frames_; }  // the kept frames, oldest first

@@ -43,6 +43,9 @@ class FrameRecorder {
 
   // A frame whose display starts at time.
   void frame(const Frame& frame, uint64_t frame_number, PcTime time);
+  // Whether frame() looks at the pixels now: a log to hash them into, or a
+  // shot still to come.
+  bool looks_at_frames() const { return started_ && (log_ || next_shot_ < shots_ms_.size()); }
   // The PC time has reached now (the run lasted at least this long).
   void time_passed(PcTime now);
   // Writes the shots that are due, reports those never reached, closes the

@@ -27,6 +27,7 @@ class HeadlessFrontEnd : public FrontEnd {
   std::unique_ptr<Clock> make_clock() override;
   void attach(Machine& machine) override;
   void present(const Frame& frame, uint64_t frame_number, PcTime time) override;
+  bool looks_at_frames() const override { return recorder_.looks_at_frames(); }
   void service(PcTime now) override;
 
  private:

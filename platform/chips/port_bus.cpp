@@ -7,10 +7,17 @@ uint8_t floating_bus(void*, uint16_t) { return 0xFF; }
 void nobody_listens(void*, uint16_t, uint8_t) {}
 }  // namespace
 
-PortBus::PortBus() : ports_(0x10000, Claim{floating_bus, nobody_listens, nullptr}) {}
+PortBus::PortBus()
+    : ports_(0x10000, Claim{floating_bus, nobody_listens, nullptr}), word_ports_(0x10000, WordClaim{nullptr, nullptr}) {}
 
 void PortBus::claim(uint16_t port, void* device, InHandler in, OutHandler out) {
   ports_[port] = Claim{in ? in : floating_bus, out ? out : nobody_listens, device};
+  word_ports_[port] = WordClaim{nullptr, nullptr};
+  word_ports_[static_cast<uint16_t>(port - 1)] = WordClaim{nullptr, nullptr};
+}
+
+void PortBus::claim_word_out(uint16_t port, void* device, OutWordHandler handler) {
+  word_ports_[port] = WordClaim{handler, device};
 }
 
 void PortBus::claim(uint16_t port, Reader reader, Writer writer) {
@@ -22,8 +29,14 @@ void PortBus::claim(uint16_t port, Reader reader, Writer writer) {
   claim(port, &c, in, out);
 }
 
+void PortBus::out16_as_bytes(uint16_t port, uint16_t value) {
+  out8(port, static_cast<uint8_t>(value));
+  out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
 void PortBus::release_all() {
   for (Claim& c : ports_) c = Claim{floating_bus, nobody_listens, nullptr};
+  for (WordClaim& w : word_ports_) w = WordClaim{nullptr, nullptr};
   closures_.clear();
 }
 

@@ -27,6 +27,10 @@ class PortBus {
   // loop needs it to be.
   using InHandler = uint8_t (*)(void* device, uint16_t port);
   using OutHandler = void (*)(void* device, uint16_t port, uint8_t value);
+  // out dx,ax in one call: exactly the byte to port, then the byte to port + 1.
+  // A device whose index and data registers sit at port and port + 1 (the
+  // VGA's, which a blitter writes every column) claims one for the pair.
+  using OutWordHandler = void (*)(void* device, uint16_t port, uint16_t value);
   // Closures, for tests and devices whose ports are not hot.
   using Reader = std::function<uint8_t(uint16_t port)>;
   using Writer = std::function<void(uint16_t port, uint8_t value)>;
@@ -37,6 +41,9 @@ class PortBus {
   // A null handler leaves that direction unclaimed.
   void claim(uint16_t port, void* device, InHandler in, OutHandler out);
   void claim(uint16_t port, Reader reader, Writer writer);
+  // Word writes starting at port go to handler, which must do what the two
+  // byte writes do; a byte claim of port or port + 1 withdraws it.
+  void claim_word_out(uint16_t port, void* device, OutWordHandler handler);
   void release_all();
 
   uint8_t in8(uint16_t port) {
@@ -56,8 +63,11 @@ class PortBus {
     return static_cast<uint16_t>(lo | (hi << 8));
   }
   void out16(uint16_t port, uint16_t value) {
-    out8(port, static_cast<uint8_t>(value));
-    out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+    if (const WordClaim& w = word_ports_[port]; w.out && !tracer_) [[likely]] {
+      w.out(w.device, port, value);
+      return;
+    }
+    out16_as_bytes(port, value);
   }
 
   // Every byte access, in order, goes to the tracer while one is set (tests
@@ -70,11 +80,18 @@ class PortBus {
     OutHandler out;
     void* device;
   };
+  // Out of line, so that the word claim's path stays short where it is inlined.
+  void out16_as_bytes(uint16_t port, uint16_t value);
+  struct WordClaim {
+    OutWordHandler out;
+    void* device;
+  };
   struct Closures {
     Reader reader;
     Writer writer;
   };
   std::vector<Claim> ports_;
+  std::vector<WordClaim> word_ports_;  // null where a word write is two byte writes
   std::deque<Closures> closures_;  // what closure claims point at; never moves
   Tracer tracer_;
 };

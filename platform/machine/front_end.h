@@ -22,6 +22,10 @@ class FrontEnd {
   virtual void attach(Machine& machine) = 0;
   // Every frame the VGA shows in a graphics mode, as its display starts.
   virtual void present(const Frame& frame, uint64_t frame_number, PcTime time) = 0;
+  // Whether present() looks at the frame's pixels. A front end that only
+  // counts frames answers false and spares the machine the scan-out: it is
+  // then given the frame as it was last drawn.
+  virtual bool looks_at_frames() const { return true; }
   // Called at the points where time passes for the program; the window front
   // end pumps the host's events here.
   virtual void service(PcTime now) = 0;

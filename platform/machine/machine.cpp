@@ -48,6 +48,7 @@ Machine::Machine(std::unique_ptr<FrontEnd> front_end) : state_(std::make_unique<
 
   s.memory = std::make_unique<AddressSpace>();
   s.ports = std::make_unique<PortBus>();
+  ports_ = s.ports.get();
   s.heap = std::make_unique<FarHeap>(memory_map::kHeapFirstSegment, memory_map::kHeapEndSegment);
 
   // An EOI or an unmask may let a held-back request through while IF is set.
@@ -76,7 +77,6 @@ Machine::~Machine() {
 }
 
 AddressSpace& Machine::memory() { return *state_->memory; }
-PortBus& Machine::ports() { return *state_->ports; }
 FarHeap& Machine::heap() { return *state_->heap; }
 Vga& Machine::vga() { return *state_->vga; }
 Pic& Machine::pic() { return *state_->pic; }
@@ -131,7 +131,7 @@ void Machine::dispatch(Event event, PcTime when) {
       break;
     case Event::FrameStart:
       s.frames_until = when;
-      if (s.vga->compose_frame(when, *s.frame)) {
+      if (s.front_end->looks_at_frames() ? s.vga->compose_frame(when, *s.frame) : s.vga->shows_frame(when)) {
         ++s.frames_shown;
         s.front_end->present(*s.frame, s.frames_shown, when);
       }

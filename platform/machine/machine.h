@@ -44,7 +44,7 @@ class Machine : public VgaHost, public BiosHost {
   Machine& operator=(const Machine&) = delete;
 
   AddressSpace& memory();
-  PortBus& ports();
+  PortBus& ports() { return *ports_; }  // inline: every port access of the program asks for it
   FarHeap& heap();
   Vga& vga();
   Pic& pic();
@@ -99,6 +99,7 @@ class Machine : public VgaHost, public BiosHost {
 
   std::unique_ptr<State> state_;
   Clock* clock_ = nullptr;  // state_->clock, one load nearer: every poll asks it
+  PortBus* ports_ = nullptr;  // state_->ports, likewise
   PcTime owed_ = 0;  // call time counted but not yet passed
 };
 

@@ -45,7 +45,7 @@ inline uint16_t memory_address(const CrtcLayout& crtc, uint32_t ma, uint32_t row
 
 bool scan_out_256(const ScanOutSource& source, Frame& out) {
   const AttributeController& attribute = source.attribute;
-  if (!attribute.graphics() || !attribute.eight_bit_colour()) return false;
+  if (!shows_256_colours(attribute)) return false;
 
   // Each colour as four bytes (red, green, blue, unused) in memory order, so
   // that four pixels are put together in two words.

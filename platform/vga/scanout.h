@@ -23,6 +23,12 @@ struct ScanOutSource {
   bool screen_off;         // sequencer screen off: the display shows black
 };
 
+// Whether the attribute controller is in 256-colour graphics mode, the mode
+// scan_out_256 shows.
+inline bool shows_256_colours(const AttributeController& attribute) {
+  return attribute.graphics() && attribute.eight_bit_colour();
+}
+
 // False, with `out` untouched, unless the attribute controller is in
 // 256-colour graphics mode.
 bool scan_out_256(const ScanOutSource& source, Frame& out);

@@ -143,29 +143,42 @@ struct Vga::State {
     return graphics.rotate() == 0 && graphics.function() == 0 && graphics.enable_set_reset_planes() == 0;
   }
 
+  // What the fast path does with a write with every plane enabled, and with
+  // only some: found whenever the datapath changes, so that a map-mask write
+  // (a blitter's, every column) only picks one of the two.
+  PlanarFastPath::Write write_kind_all_planes = PlanarFastPath::Write::Device;
+  PlanarFastPath::Write write_kind_some_planes = PlanarFastPath::Write::Device;
+
   void update_write_kind() {
     using Write = PlanarFastPath::Write;
-    Write kind = Write::Device;
+    Write some = Write::Device;
+    Write all = Write::Device;
     if (fast_window() && planar_writes()) {
       switch (graphics.write_mode()) {
         case 0:
-          if (graphics.plain_write() && fast().write_planes == 0xFFFFFFFFu) {
-            kind = Write::AllPlanes;
-          } else if (only_bit_mask()) {
-            kind = Write::Select;
+          if (only_bit_mask()) {
+            some = Write::Select;
             fast().select = graphics.bit_mask_planes();
           } else {
-            kind = Write::Combine;
+            some = Write::Combine;
           }
+          all = graphics.plain_write() ? Write::AllPlanes : some;
           break;
         case 1:
-          kind = Write::Select;
+          some = all = Write::Select;
           fast().select = 0;
           break;
         default: break;  // write modes 2 and 3: the full datapath
       }
     }
-    fast().write_kind = kind;
+    write_kind_all_planes = all;
+    write_kind_some_planes = some;
+    pick_write_kind();
+  }
+
+  void pick_write_kind() {
+    PlanarFastPath& f = fast();
+    f.write_kind = f.write_planes == 0xFFFFFFFFu ? write_kind_all_planes : write_kind_some_planes;
   }
 
   void update_read_kind() {
@@ -179,7 +192,7 @@ struct Vga::State {
       case vga::kSeqClockingMode: retime(); break;
       case vga::kSeqMapMask:
         fast().write_planes = sequencer.plane_write_mask();
-        update_write_kind();
+        pick_write_kind();
         break;
       case vga::kSeqMemoryMode:
         update_write_kind();
@@ -372,6 +385,14 @@ template <void (State::*Handler)(uint8_t)>
 void out_port(void* state, uint16_t, uint8_t value) {
   (static_cast<State*>(state)->*Handler)(value);
 }
+// out dx,ax to an index port: the index, then the data at the port above, in
+// one call (a blitter's map-mask write every column).
+template <void (State::*Index)(uint8_t), void (State::*Data)(uint8_t)>
+void out_index_data(void* state, uint16_t, uint16_t value) {
+  State& s = *static_cast<State*>(state);
+  (s.*Index)(static_cast<uint8_t>(value));
+  (s.*Data)(static_cast<uint8_t>(value >> 8));
+}
 
 struct PortHandlers {
   uint16_t port;
@@ -405,6 +426,19 @@ constexpr PortHandlers kPorts[] = {
     {0x3DA, in_port<&State::in_3da>, out_port<&State::out_3da>},
 };
 
+struct WordHandler {
+  uint16_t port;
+  PortBus::OutWordHandler out;
+};
+
+// The index ports whose data register sits at the port above.
+constexpr WordHandler kWordPorts[] = {
+    {0x3C4, out_index_data<&State::out_3c4, &State::out_3c5>},
+    {0x3CE, out_index_data<&State::out_3ce, &State::out_3cf>},
+    {0x3B4, out_index_data<&State::out_3b4, &State::out_3b5>},
+    {0x3D4, out_index_data<&State::out_3d4, &State::out_3d5>},
+};
+
 }  // namespace
 
 Vga::Vga(VgaHost& host) : state_(std::make_unique<State>(*this, host)) {
@@ -420,6 +454,7 @@ Vga::~Vga() = default;
 
 void Vga::attach(PortBus& bus) {
   for (const PortHandlers& p : kPorts) bus.claim(p.port, state_.get(), p.in, p.out);
+  for (const WordHandler& w : kWordPorts) bus.claim_word_out(w.port, state_.get(), w.out);
 }
 
 bool Vga::maps(uint32_t linear) const {
@@ -581,6 +616,12 @@ bool Vga::compose_frame(PcTime t, Frame& out) {
   const ScanOutSource source{s.memory, s.crtc.layout(), s.latched_start, s.attribute, s.dac,
                              s.sequencer.screen_off()};
   return scan_out_256(source, out);
+}
+
+bool Vga::shows_frame(PcTime t) {
+  State& s = *state_;
+  s.sync(t);
+  return shows_256_colours(s.attribute);
 }
 
 uint8_t Vga::plane_byte(int plane, uint16_t offset) const { return state_->memory.plane_byte(plane, offset); }

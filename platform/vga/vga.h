@@ -84,6 +84,8 @@ class Vga : public MemoryMappedDevice {
   // Composes the frame whose display starts at t: false, and nothing composed,
   // when the VGA is not in a 256-colour graphics mode.
   bool compose_frame(PcTime t, Frame& out);
+  // What compose_frame(t, ...) would answer, without composing.
+  bool shows_frame(PcTime t);
 
   // Video memory and DAC as they stand, for dumps and tests.
   uint8_t plane_byte(int plane, uint16_t offset) const;

@@ -17,6 +17,48 @@ TEST(PortBus, WordWriteIsLowByteToPortThenHighByteToNextPort) {
   EXPECT_EQ(seen[1], (std::pair<uint16_t, uint8_t>{0x3C5, 0x0F}));
 }
 
+// A device's word handler takes out dx,ax in one call; while a tracer is set,
+// or once either byte port is claimed anew, the word is two byte writes again.
+TEST(PortBus, WordClaimTakesWordWritesUntilTracedOrReclaimed) {
+  struct Device {
+    std::vector<std::pair<uint16_t, uint16_t>> words;
+    std::vector<std::pair<uint16_t, uint8_t>> bytes;
+  } device;
+  const PortBus::OutHandler byte = [](void* d, uint16_t port, uint8_t v) {
+    static_cast<Device*>(d)->bytes.emplace_back(port, v);
+  };
+  const PortBus::OutWordHandler word = [](void* d, uint16_t port, uint16_t v) {
+    static_cast<Device*>(d)->words.emplace_back(port, v);
+  };
+  PortBus bus;
+  bus.claim(0x3C4, &device, nullptr, byte);
+  bus.claim(0x3C5, &device, nullptr, byte);
+  bus.claim_word_out(0x3C4, &device, word);
+  bus.out16(0x3C4, 0x0F02);
+  bus.out16(0x3C5, 0x1234);  // no word claim at 3C5: two byte writes, the second unclaimed
+  EXPECT_EQ(device.words, (std::vector<std::pair<uint16_t, uint16_t>>{{0x3C4, 0x0F02}}));
+  EXPECT_EQ(device.bytes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3C5, 0x34}}));
+
+  device = {};
+  {
+    PortTrace trace(bus);
+    bus.out16(0x3C4, 0x0102);
+    using K = PortAccess::Kind;
+    EXPECT_EQ(trace.accesses(), (std::vector<PortAccess>{{K::Out, 0x3C4, 0x02}, {K::Out, 0x3C5, 0x01}}));
+  }
+  EXPECT_TRUE(device.words.empty());
+  EXPECT_EQ(device.bytes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3C4, 0x02}, {0x3C5, 0x01}}));
+
+  for (const uint16_t reclaimed : {uint16_t{0x3C4}, uint16_t{0x3C5}}) {
+    device = {};
+    bus.claim_word_out(0x3C4, &device, word);
+    bus.claim(reclaimed, &device, nullptr, byte);
+    bus.out16(0x3C4, 0x0402);
+    EXPECT_TRUE(device.words.empty()) << std::hex << reclaimed;
+    EXPECT_EQ(device.bytes.size(), 2u) << std::hex << reclaimed;
+  }
+}
+
 TEST(PortBus, UnclaimedPortsReadAllOnesAndIgnoreWrites) {
   PortBus bus;
   bus.out8(0x1234, 0x55);

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using namespace memory_map;
 using testing::boot_headless;
 using testing::capture;
+using host::CaptureFrontEnd;
 using testing::run_for;
 
 // A zero-terminated string in a far-heap block, as a program passes a name.
@@ -195,6 +196,43 @@ TEST_F(Services, GraphicsModeFramesArePresentedSeventyASecond) {
   EXPECT_EQ(shown.front().number, 1u);
   EXPECT_EQ(shown[1].number, 2u);
   EXPECT_LT(shown[0].time, shown[1].time);
+}
+
+// A front end that only counts frames is spared the scan-out, but is shown
+// the same frames at the same moments as one that looks at every pixel.
+TEST_F(Services, AFrontEndThatLooksAtNoPixelsIsShownTheSameFrames) {
+  class Counter : public CaptureFrontEnd {
+   public:
+    Counter() : CaptureFrontEnd(0) {}
+    void present(const Frame& frame, uint64_t number, PcTime time) override {
+      CaptureFrontEnd::present(frame, number, time);
+      seen.push_back({number, time});
+    }
+    std::vector<Shown> seen;
+  };
+  const auto frames_of_a_run = [](std::unique_ptr<CaptureFrontEnd> front_end) {
+    CaptureFrontEnd& shown = *front_end;
+    reboot(std::move(front_end));
+    run_for(100 * kMillisecond);
+    set_mode(0x13);
+    run_for(kSecond / 2);
+    set_mode(0x03);
+    run_for(100 * kMillisecond);
+    std::vector<std::pair<uint64_t, PcTime>> frames;
+    if (auto* counter = dynamic_cast<Counter*>(&shown)) {
+      EXPECT_FALSE(counter->looks_at_frames());
+      for (const auto& f : counter->seen) frames.emplace_back(f.number, f.time);
+    } else {
+      EXPECT_TRUE(shown.looks_at_frames());
+      for (const auto& f : shown.shown()) frames.emplace_back(f.number, f.time);
+    }
+    EXPECT_EQ(machine().frames_shown(), frames.size());
+    return frames;
+  };
+  const auto counted = frames_of_a_run(std::make_unique<Counter>());
+  const auto looked_at = frames_of_a_run(std::make_unique<CaptureFrontEnd>());
+  EXPECT_NEAR(static_cast<double>(counted.size()), 35.0, 1.0);
+  EXPECT_EQ(counted, looked_at);
 }
 
 TEST_F(Services, RefreshControlBlanksTheDisplayedFrame) {

@@ -37,16 +37,30 @@ struct WriteCase {
 
 class WriteModeTest : public DatapathTest, public ::testing::WithParamInterface<WriteCase> {};
 
+// With the map mask written last, and again written first, so that each
+// datapath register meets the map mask already set.
 TEST_P(WriteModeTest, StoresThePlanesTheRegistersDescribe) {
   const WriteCase& c = GetParam();
-  set_register(0x3CE, 0x05, c.mode);
-  set_register(0x3CE, 0x03, c.rotate);
-  set_register(0x3CE, 0x08, c.bit_mask);
-  set_register(0x3CE, 0x00, c.set_reset);
-  set_register(0x3CE, 0x01, c.enable);
+  const auto set_datapath = [&](uint8_t mode, uint8_t rotate, uint8_t bit_mask, uint8_t set_reset, uint8_t enable) {
+    set_register(0x3CE, 0x05, mode);
+    set_register(0x3CE, 0x03, rotate);
+    set_register(0x3CE, 0x08, bit_mask);
+    set_register(0x3CE, 0x00, set_reset);
+    set_register(0x3CE, 0x01, enable);
+  };
+  set_datapath(c.mode, c.rotate, c.bit_mask, c.set_reset, c.enable);
   set_register(0x3C4, 0x02, c.map_mask);
   wb(0xA000, 0x0001, c.value);
-  EXPECT_EQ(planes_at(1), c.expected);
+  EXPECT_EQ(planes_at(1), c.expected) << "map mask last";
+
+  set_datapath(0x40, 0, 0xFF, 0, 0);
+  set_register(0x3C4, 0x02, 0x0F);
+  set_planes_at(1, kOld);
+  rb(0xA000, 0x0000);
+  set_register(0x3C4, 0x02, c.map_mask);
+  set_datapath(c.mode, c.rotate, c.bit_mask, c.set_reset, c.enable);
+  wb(0xA000, 0x0001, c.value);
+  EXPECT_EQ(planes_at(1), c.expected) << "map mask first";
 }
 
 // Latches 0F F0 55 AA; offset 1 held E0 E1 E2 E3 before the store.

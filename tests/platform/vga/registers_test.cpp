@@ -88,6 +88,10 @@ TEST_F(VgaTest, WordWriteToAnIndexPortSetsIndexThenData) {
   outw(0x3C4, 0x0702);
   outw(0x3CE, 0x3C08);
   outw(0x3D4, 0x5213);
+  outw(0x3B4, 0x1013);  // the monochrome CRTC ports float while colour addressing is on
+  EXPECT_EQ(in(0x3C4), 0x02);
+  EXPECT_EQ(in(0x3CE), 0x08);
+  EXPECT_EQ(in(0x3D4), 0x13);
   EXPECT_EQ(get_register(0x3C4, 0x02), 0x07);
   EXPECT_EQ(get_register(0x3CE, 0x08), 0x3C);
   EXPECT_EQ(get_register(0x3D4, 0x13), 0x52);
