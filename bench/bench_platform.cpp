@@ -631,8 +631,9 @@ BENCHMARK(BM_EmuScanOut);
 void BM_HostScanOut(benchmark::State& state) {
   std::vector<uint8_t> pixels(kScreenBytes);
   for (uint32_t i = 0; i < kScreenBytes; ++i) pixels[i] = static_cast<uint8_t>(i * 13);
-  // The same lookup technique as the scan-out: a 4-byte entry per colour,
-  // stored 3 bytes apart, the last pixel as three single bytes.
+  // The portable lookup of the scan-out: a 4-byte entry per colour, stored
+  // 3 bytes apart, the last pixel as three single bytes. (The scan-out uses
+  // byte permutes instead where the host has AVX-512 VBMI.)
   std::array<uint32_t, 256> palette;
   for (int i = 0; i < 256; ++i) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 0};

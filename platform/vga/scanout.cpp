@@ -10,6 +10,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace pc {
 
 namespace {
@@ -41,9 +45,93 @@ inline uint16_t memory_address(const CrtcLayout& crtc, uint32_t ma, uint32_t row
   return static_cast<uint16_t>(address);
 }
 
+// The DAC's colours as three tables of bytes, one a component, for the
+// byte permutes.
+struct ComponentTables {
+  alignas(64) uint8_t red[256];
+  alignas(64) uint8_t green[256];
+  alignas(64) uint8_t blue[256];
+};
+
+// Where each byte of 64 pixels' 192 bytes of RGB comes from: output vector k
+// (bytes 64k .. 64k + 63) takes red and green with one two-table permute and
+// blue with a one-table permute over it.
+struct Interleave {
+  uint8_t red_green[3][64];  // pixel p's red at p, its green at 64 + p
+  uint8_t blue[3][64];       // pixel p's blue at p
+  uint64_t blue_bytes[3];    // the bytes that take blue
+};
+
+constexpr Interleave make_interleave() {
+  Interleave t{};
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 64; ++i) {
+      const int j = 64 * k + i;
+      const auto pixel = static_cast<uint8_t>(j / 3);
+      const int component = j % 3;
+      t.red_green[k][i] = component == 1 ? static_cast<uint8_t>(64 + pixel) : pixel;
+      t.blue[k][i] = pixel;
+      if (component == 2) t.blue_bytes[k] |= uint64_t{1} << i;
+    }
+  return t;
+}
+constexpr Interleave kInterleave = make_interleave();
+
+#if defined(__x86_64__)
+// The RGB bytes of pixels row[0 .. count), 64 at a time: how many it did (a
+// multiple of 64). Each 256-entry table is four registers; the index's bit 6
+// picks between two of them in one permute, its bit 7 between two permutes.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int lookup_avx512_vbmi(const ComponentTables& tables,
+                                                                               const uint8_t* row, int count,
+                                                                               uint8_t* rgb) {
+  const __m512i r0 = _mm512_load_si512(tables.red), r1 = _mm512_load_si512(tables.red + 64),
+                r2 = _mm512_load_si512(tables.red + 128), r3 = _mm512_load_si512(tables.red + 192);
+  const __m512i g0 = _mm512_load_si512(tables.green), g1 = _mm512_load_si512(tables.green + 64),
+                g2 = _mm512_load_si512(tables.green + 128), g3 = _mm512_load_si512(tables.green + 192);
+  const __m512i b0 = _mm512_load_si512(tables.blue), b1 = _mm512_load_si512(tables.blue + 64),
+                b2 = _mm512_load_si512(tables.blue + 128), b3 = _mm512_load_si512(tables.blue + 192);
+  __m512i red_green[3], blue[3];
+  for (int k = 0; k < 3; ++k) {
+    red_green[k] = _mm512_loadu_si512(kInterleave.red_green[k]);
+    blue[k] = _mm512_loadu_si512(kInterleave.blue[k]);
+  }
+  int x = 0;
+  for (; x + 64 <= count; x += 64, rgb += 192) {
+    const __m512i index = _mm512_loadu_si512(row + x);
+    const __mmask64 high = _mm512_movepi8_mask(index);
+    const __m512i r = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(r0, index, r1),
+                                             _mm512_permutex2var_epi8(r2, index, r3));
+    const __m512i g = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(g0, index, g1),
+                                             _mm512_permutex2var_epi8(g2, index, g3));
+    const __m512i b = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(b0, index, b1),
+                                             _mm512_permutex2var_epi8(b2, index, b3));
+    for (int k = 0; k < 3; ++k) {
+      const __m512i rg = _mm512_permutex2var_epi8(r, red_green[k], g);
+      _mm512_storeu_si512(rgb + 64 * k, _mm512_mask_permutexvar_epi8(rg, kInterleave.blue_bytes[k], blue[k], b));
+    }
+  }
+  return x;
+}
+
+bool host_has_avx512_vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
+#else
+int lookup_avx512_vbmi(const ComponentTables&, const uint8_t*, int, uint8_t*) { return 0; }
+bool host_has_avx512_vbmi() { return false; }
+#endif
+
 }  // namespace
 
-bool scan_out_256(const ScanOutSource& source, Frame& out) {
+PixelLookup best_pixel_lookup() {
+  static const PixelLookup best = host_has_avx512_vbmi() ? PixelLookup::Avx512Vbmi : PixelLookup::Portable;
+  return best;
+}
+
+bool scan_out_256(const ScanOutSource& source, Frame& out, PixelLookup lookup) {
+  if (lookup == PixelLookup::Avx512Vbmi && best_pixel_lookup() != PixelLookup::Avx512Vbmi) lookup = PixelLookup::Portable;
   const AttributeController& attribute = source.attribute;
   if (!shows_256_colours(attribute)) return false;
 
@@ -51,11 +139,15 @@ bool scan_out_256(const ScanOutSource& source, Frame& out) {
   // that four pixels are put together in two words.
   std::array<Rgb, 256> lut;
   std::array<uint32_t, 256> lut4;
+  ComponentTables components;
   for (int i = 0; i < 256; ++i) {
     const auto& e = source.dac.entry(static_cast<uint8_t>(i & source.dac.read_pel_mask()));
     lut[i] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
     const uint8_t bytes[4] = {lut[i].r, lut[i].g, lut[i].b, 0};
     std::memcpy(&lut4[i], bytes, 4);
+    components.red[i] = lut[i].r;
+    components.green[i] = lut[i].g;
+    components.blue[i] = lut[i].b;
   }
   if (source.screen_off) {
     fill(out, Rgb{0, 0, 0});
@@ -107,6 +199,10 @@ bool scan_out_256(const ScanOutSource& source, Frame& out) {
       }
       uint8_t* rgb = &out.rgb[size_t(next_row) * Frame::kWidth * 3];
       int x = 0;
+      if (lookup == PixelLookup::Avx512Vbmi) {
+        x = lookup_avx512_vbmi(components, row, visible_width, rgb);
+        rgb += 3 * x;
+      }
       if constexpr (little_endian) {
         // Four pixels, 12 bytes, as one 8-byte and one 4-byte store.
         for (; x + 4 <= visible_width; x += 4, rgb += 12) {

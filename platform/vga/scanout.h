@@ -29,8 +29,15 @@ inline bool shows_256_colours(const AttributeController& attribute) {
   return attribute.graphics() && attribute.eight_bit_colour();
 }
 
+// How the pixels of a line are looked up in the DAC: in plain C++ on any
+// host, or with the AVX-512 byte permutes where the host has them (the
+// frame's bytes are the same either way).
+enum class PixelLookup : uint8_t { Portable, Avx512Vbmi };
+// The fastest the host running this process can do.
+PixelLookup best_pixel_lookup();
+
 // False, with `out` untouched, unless the attribute controller is in
-// 256-colour graphics mode.
-bool scan_out_256(const ScanOutSource& source, Frame& out);
+// 256-colour graphics mode. A lookup the host cannot do is done portably.
+bool scan_out_256(const ScanOutSource& source, Frame& out, PixelLookup lookup = best_pixel_lookup());
 
 }  // namespace pc

@@ -610,12 +610,12 @@ PcTime Vga::next_input_status_change(PcTime t) { return state_->timing.next_inpu
 
 PcTime Vga::next_frame_start(PcTime t) { return state_->timing.next_frame_start(t); }
 
-bool Vga::compose_frame(PcTime t, Frame& out) {
+bool Vga::compose_frame(PcTime t, Frame& out, PixelLookup lookup) {
   State& s = *state_;
   s.sync(t);
   const ScanOutSource source{s.memory, s.crtc.layout(), s.latched_start, s.attribute, s.dac,
                              s.sequencer.screen_off()};
-  return scan_out_256(source, out);
+  return scan_out_256(source, out, lookup);
 }
 
 bool Vga::shows_frame(PcTime t) {

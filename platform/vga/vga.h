@@ -16,6 +16,7 @@
 #include "platform/vga/attribute.h"
 #include "platform/vga/crtc.h"
 #include "platform/vga/graphics.h"
+#include "platform/vga/scanout.h"
 #include "platform/vga/sequencer.h"
 
 namespace pc {
@@ -83,7 +84,7 @@ class Vga : public MemoryMappedDevice {
   PcTime next_frame_start(PcTime t);  // the first start of display strictly after t
   // Composes the frame whose display starts at t: false, and nothing composed,
   // when the VGA is not in a 256-colour graphics mode.
-  bool compose_frame(PcTime t, Frame& out);
+  bool compose_frame(PcTime t, Frame& out, PixelLookup lookup = best_pixel_lookup());
   // What compose_frame(t, ...) would answer, without composing.
   bool shows_frame(PcTime t);
 

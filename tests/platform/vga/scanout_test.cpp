@@ -59,6 +59,39 @@ TEST(DacConversion, SixBitValuesSpreadOverTheFullEightBitRange) {
   EXPECT_EQ(pc::dac_to_8bit(1), 4);
 }
 
+// The host's fastest lookup gives the frame the portable one gives, byte for
+// byte: random planes and palette, chained and unchained, every panning, a
+// pel mask, and a display narrower than the frame.
+TEST_F(ScanOutTest, EveryPixelLookupGivesTheSameFrame) {
+  if (pc::best_pixel_lookup() == pc::PixelLookup::Portable) GTEST_SKIP() << "this host has only the portable lookup";
+  uint32_t seed = 12345;
+  const auto next = [&] { return static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16); };
+  for (int p = 0; p < 4; ++p)
+    for (uint32_t o = 0; o < 0x10000; ++o) vga.set_plane_byte(p, static_cast<uint16_t>(o), next());
+  out(0x3C8, 0);
+  for (int i = 0; i < 768; ++i) out(0x3C9, next() & 63);
+  const auto same_frames = [&](const char* what) {
+    pc::Frame portable, fast;
+    const pc::PcTime start = vga.next_frame_start(host.time);
+    host.time = start;
+    ASSERT_TRUE(vga.compose_frame(start, portable, pc::PixelLookup::Portable));
+    ASSERT_TRUE(vga.compose_frame(start, fast, pc::PixelLookup::Avx512Vbmi));
+    EXPECT_TRUE(portable.rgb == fast.rgb) << what;
+  };
+  same_frames("chained");
+  unchain();
+  for (uint8_t pan = 0; pan < 8; pan += 2) {
+    set_panning(pan);
+    set_start(pan * 37u);
+    same_frames("unchained, panned");
+  }
+  out(0x3C6, 0x3F);
+  same_frames("pel mask 3F");
+  outw(0x3D4, 0x2011);  // unprotect the horizontal registers
+  outw(0x3D4, 0x3B01);  // 60 characters displayed: 240 pixels
+  same_frames("narrow display");
+}
+
 TEST_F(ScanOutTest, ChainedMode13hShowsEachByteAsAPixel) {
   for (int x = 0; x < 320; ++x) wb(0xA000, static_cast<uint16_t>(x), static_cast<uint8_t>(x));
   wb(0xA000, 199 * 320 + 319, 0x77);
