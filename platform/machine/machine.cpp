@@ -91,14 +91,14 @@ uint64_t Machine::interrupts_taken() const { return state_->interrupts_taken; }
 
 PcTime Machine::now() { return clock_->now(); }
 
-void Machine::status_polled(PcTime next_change) { run_until(next_change); }
 
 void Machine::schedule(PcTime when, std::function<void()> action) {
   State& s = *state_;
   s.scheduled.emplace(std::make_pair(when, s.scheduled_count++), std::move(action));
 }
 
-Machine::Event Machine::next_event(PcTime& when) {
+// Inline: every poll of the program that waits asks it.
+inline Machine::Event Machine::next_event(PcTime& when) {
   State& s = *state_;
   // At equal times: timer, keyboard, display, then scheduled actions.
   Event event = Event::TimerTick;
@@ -154,26 +154,30 @@ void Machine::pay_owed() {
   run_until(t);
 }
 
+void Machine::status_polled(PcTime next_change) { run_until(next_change); }
+
 void Machine::run_until(PcTime t) {
   State& s = *state_;
+  Clock& clock = *clock_;
   // The call time counted so far passes first.
   if (owed_ > 0) {
-    t = std::max(t, s.clock->now() + owed_);
+    t = std::max(t, clock.now() + owed_);
     owed_ = 0;
   }
   // Everything due by t, or by now if the real clock has already passed t.
-  PcTime limit = std::max(t, s.clock->now());
+  PcTime limit = std::max(t, clock.now());
   for (;;) {
     PcTime when = 0;
     Event event = next_event(when);
     if (event == Event::None || when > limit) break;
-    if (when > s.clock->now()) s.clock->advance_to(when);
+    if (when > clock.now()) clock.advance_to(when);
     dispatch(event, when);
     take_interrupts();
   }
-  if (t > s.clock->now()) s.clock->advance_to(t);
-  s.front_end->service(s.clock->now());
-  take_interrupts();
+  if (t > clock.now()) clock.advance_to(t);
+  s.front_end->service(clock.now());
+  // Asked at every point where time passes; mostly nothing is pending.
+  if (s.pic->pending()) take_interrupts();
 }
 
 void Machine::take_interrupts() {

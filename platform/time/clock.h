@@ -23,15 +23,22 @@ class Clock {
   // the program has been busy since the last look. Inline for the virtual
   // clock: the machine asks at every poll of the program.
   PcTime now() { return follows_host_ ? catch_up() : now_; }
-  // Moves the PC time forward to t, which is never before now(): the program
-  // waits (polls, BIOS waits, idling) until t.
-  virtual void advance_to(PcTime t) = 0;
+  // Moves the PC time forward to t (a t before now() leaves it): the program
+  // waits (polls, BIOS waits, idling) until t. Inline for the virtual clock,
+  // for the same reason.
+  void advance_to(PcTime t) {
+    if (t > now_) now_ = t;
+    if (follows_host_) keep_pace();
+  }
 
  protected:
   explicit Clock(bool follows_host) : follows_host_(follows_host) {}
   // A clock that follows the host: now_ brought up to the host's time where
   // it has fallen far behind, and returned.
   virtual PcTime catch_up() { return now_; }
+  // A clock that follows the host, after now_ has moved on: waits while the
+  // PC time is too far ahead of the host's.
+  virtual void keep_pace() {}
 
   PcTime now_ = 0;
 

@@ -17,8 +17,7 @@ PcTime RealClock::catch_up() {
   return now_;
 }
 
-void RealClock::advance_to(PcTime t) {
-  if (t > now_) now_ = t;
+void RealClock::keep_pace() {
   PcTime host = host_elapsed();
   if (now_ > host + kSleepAhead) std::this_thread::sleep_for(std::chrono::nanoseconds(now_ - host));
 }

@@ -27,10 +27,10 @@ class RealClock : public Clock {
   static constexpr PcTime kSleepAhead = 2 * kMillisecond;
 
   RealClock();
-  void advance_to(PcTime t) override;
 
  private:
   PcTime catch_up() override;
+  void keep_pace() override;
   PcTime host_elapsed() const;
 
   HostClock::time_point origin_;

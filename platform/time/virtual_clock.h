@@ -9,7 +9,6 @@ namespace pc {
 class VirtualClock : public Clock {
  public:
   VirtualClock() : Clock(/*follows_host=*/false) {}
-  void advance_to(PcTime t) override;
 };
 
 }  // namespace pc

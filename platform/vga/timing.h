@@ -51,7 +51,7 @@ class DisplayTiming {
   uint8_t input_status(PcTime t, PcTime& next) const {
     // A poll in the stretch of the last one, or at its end (the status moved
     // on and the program polled again): answered in place.
-    if (t >= change_end_ && t < next_frame_start_ && change_ + 1 < changes_.size()) set_change(change_ + 1);
+    if (t >= change_end_ && t < next_frame_start_ && change_ + 1 < changes_.size()) next_change();
     if (t >= change_start_ && t < change_end_ && change_ + 1 < changes_.size()) {
       next = change_end_;
       return changes_[change_].status;
@@ -111,6 +111,12 @@ class DisplayTiming {
   void set_change(size_t i) const {
     change_ = i;
     change_start_ = time_in_frame(changes_[i].at);
+    change_end_ = i + 1 < changes_.size() ? time_in_frame(changes_[i + 1].at) : next_frame_start_;
+  }
+  // set_change(change_ + 1), which starts where the current stretch ends.
+  void next_change() const {
+    const size_t i = ++change_;
+    change_start_ = change_end_;
     change_end_ = i + 1 < changes_.size() ? time_in_frame(changes_[i + 1].at) : next_frame_start_;
   }
 
