@@ -162,6 +162,30 @@ void column_from_ram(uint32_t* cells, const uint8_t* ram, uint32_t src_base, uin
   }
 }
 
+// column_from_ram into one plane: plane points at that plane's byte of cell 0,
+// and each store is one byte four bytes a cell apart.
+void plane_column_from_ram(uint8_t* plane, const uint8_t* ram, uint32_t src_base, uint16_t from, uint16_t src_step,
+                           uint16_t to, uint16_t dst_step, uint32_t count, bool skip_zero) {
+  if (count == 0) return;
+  if (from + uint64_t{count - 1} * src_step <= 0xFFFF && to + uint64_t{count - 1} * dst_step <= 0xFFFF) {
+    const uint8_t* in = ram + src_base + from;
+    uint8_t* out = plane + size_t{to} * 4;
+    const size_t out_step = size_t{dst_step} * 4;
+    if (skip_zero) {
+      for (uint32_t i = 0; i < count; ++i, in += src_step, out += out_step)
+        if (const uint8_t v = *in) *out = v;
+    } else {
+      for (uint32_t i = 0; i < count; ++i, in += src_step, out += out_step) *out = *in;
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i, from = static_cast<uint16_t>(from + src_step),
+                to = static_cast<uint16_t>(to + dst_step)) {
+    const uint8_t v = ram[src_base + from];
+    if (!skip_zero || v != 0) plane[size_t{to} * 4] = v;
+  }
+}
+
 }  // namespace
 
 void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint32_t count,
@@ -178,6 +202,10 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
       case Write::AllPlanes:
         column_from_ram(cells, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
                         [](uint32_t& cell, uint8_t v) { cell = v * 0x01010101u; });
+        return;
+      case Write::OnePlane:
+        plane_column_from_ram(fast.plane_bytes() + fast.one_plane_byte, ram_.data(), src_base, src.offset, src_step,
+                              dst.offset, dst_step, count, skip_zero);
         return;
       case Write::Select: {
         const uint32_t from_byte = fast.select & planes;

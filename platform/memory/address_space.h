@@ -32,6 +32,9 @@ struct PlanarFastPath {
     // ones), write mode 1 (select 0), write mode 0 with only the bit mask set
     // (select the bit mask).
     Select,
+    // Select with the byte itself into the one plane of write_planes (a
+    // planar blitter's store, one plane a column): a single byte store.
+    OnePlane,
     Combine,    // write mode 0 through rotate, set/reset, the logical function and the bit mask
   };
   enum class Read : uint8_t {
@@ -49,6 +52,7 @@ struct PlanarFastPath {
   uint8_t rotate = 0;           // Combine: the CPU byte rotated right by this
   uint8_t read_shift = 0;
   uint32_t write_planes = 0;    // 0xFF in byte p when plane p takes the write
+  uint8_t one_plane_byte = 0;   // OnePlane: where in its cell's bytes the plane lies
   uint32_t select = 0xFFFFFFFFu;  // Select: the bits that come from the byte
   // Combine, each spread over the four planes: planes whose data is the CPU
   // byte (the rest take set/reset), the set/reset data of the others, the
@@ -77,6 +81,10 @@ struct PlanarFastPath {
       cells[static_cast<uint16_t>(linear)] = value * 0x01010101u;
       return true;
     }
+    if (write_kind == Write::OnePlane) {
+      plane_bytes()[size_t{static_cast<uint16_t>(linear)} * 4 + one_plane_byte] = value;
+      return true;
+    }
     // The other states of the engine's loops in one straight line, so that a
     // column loop takes no branch it need not.
     if (write_kind != Write::Select) [[unlikely]] return write_combined(linear, value);
@@ -85,6 +93,8 @@ struct PlanarFastPath {
     c = (c & ~write_planes) | (data & write_planes);
     return true;
   }
+  // The cells as bytes: plane p of offset o at 4 o + its place in the cell.
+  uint8_t* plane_bytes() const { return reinterpret_cast<uint8_t*>(cells); }
   bool write_combined(uint32_t linear, uint8_t value) const {
     if (write_kind != Write::Combine) return false;
     uint32_t& c = cells[static_cast<uint16_t>(linear)];

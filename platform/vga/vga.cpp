@@ -1,6 +1,7 @@
 #include "platform/vga/vga.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/memory/forward_copy.h"
@@ -177,8 +178,22 @@ struct Vga::State {
   }
 
   void pick_write_kind() {
+    using Write = PlanarFastPath::Write;
     PlanarFastPath& f = fast();
-    f.write_kind = f.write_planes == 0xFFFFFFFFu ? write_kind_all_planes : write_kind_some_planes;
+    const uint32_t planes = f.write_planes;
+    if (planes == 0xFFFFFFFFu) {
+      f.write_kind = write_kind_all_planes;
+      return;
+    }
+    f.write_kind = write_kind_some_planes;
+    // The byte itself into a single plane: one byte of its cell.
+    if (write_kind_some_planes == Write::Select && f.select == 0xFFFFFFFFu && planes != 0) {
+      const int plane = std::countr_zero(planes) / 8;
+      if (planes == 0xFFu << (8 * plane)) {
+        f.write_kind = Write::OnePlane;
+        f.one_plane_byte = static_cast<uint8_t>(std::endian::native == std::endian::little ? plane : 3 - plane);
+      }
+    }
   }
 
   void update_read_kind() {
