@@ -21,7 +21,7 @@ uint8_t GraphicsController::read_data() const {
 
 // Each register's write recomputes what derives from it: a blitter writes the
 // bit mask or the function in its loops.
-void GraphicsController::write_register(uint8_t index, uint8_t value) {
+void GraphicsController::write_other_register(uint8_t index, uint8_t value) {
   switch (index) {
     case 0:
       regs_.set_reset = value & 0x0F;
@@ -53,18 +53,9 @@ void GraphicsController::write_register(uint8_t index, uint8_t value) {
       regs_.color_dont_care = value & 0x0F;
       compare_planes_ = expand_planes(regs_.color_dont_care);
       return;
-    case 8:
-      regs_.bit_mask = value;
-      bit_mask_ = regs_.bit_mask * 0x01010101u;
-      break;
     default: return;
   }
   recompute_plain_write();
-}
-
-void GraphicsController::recompute_plain_write() {
-  fast_write_ = write_mode_ == 0 && rotate_ == 0 && function_ == 0 && regs_.enable_set_reset == 0 &&
-                regs_.bit_mask == 0xFF;
 }
 
 void GraphicsController::recompute() {

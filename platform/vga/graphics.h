@@ -37,7 +37,13 @@ class GraphicsController {
   void write_index(uint8_t value) { regs_.index = value & 0x0F; }
   uint8_t read_data() const;
   void write_data(uint8_t value) { write_register(regs_.index, value); }
-  void write_register(uint8_t index, uint8_t value);
+  // Inline for the bit mask, which a blitter writes in its loops.
+  void write_register(uint8_t index, uint8_t value) {
+    if (index != 8) return write_other_register(index, value);
+    regs_.bit_mask = value;
+    bit_mask_ = value * 0x01010101u;
+    recompute_plain_write();
+  }
 
   // The memory window the CPU sees: [window_base, window_base + window_size).
   uint32_t window_base() const { return window_base_; }
@@ -89,7 +95,11 @@ class GraphicsController {
   GraphicsRegisters regs_;
   uint32_t combine(uint32_t latches, uint8_t value) const;
   void recompute();
-  void recompute_plain_write();
+  void write_other_register(uint8_t index, uint8_t value);
+  void recompute_plain_write() {
+    fast_write_ = write_mode_ == 0 && rotate_ == 0 && function_ == 0 && regs_.enable_set_reset == 0 &&
+                  regs_.bit_mask == 0xFF;
+  }
   void recompute_window();
 
   // Derived from the registers in recompute().

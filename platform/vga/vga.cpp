@@ -174,6 +174,22 @@ struct Vga::State {
     }
     write_kind_all_planes = all;
     write_kind_some_planes = some;
+    selects_by_bit_mask = some == Write::Select && graphics.write_mode() == 0;
+    pick_write_kind();
+  }
+
+  // Whether the write kinds follow from the bit mask alone (write mode 0
+  // with nothing but the bit mask in the way, in the fast window), so that
+  // a bit-mask write, which a blitter makes in its loops, only sets them.
+  bool selects_by_bit_mask = false;
+
+  void bit_mask_written() {
+    using Write = PlanarFastPath::Write;
+    PlanarFastPath& f = fast();
+    f.bit_mask = graphics.bit_mask_planes();
+    if (!selects_by_bit_mask) return update_write_kind();
+    f.select = f.bit_mask;
+    write_kind_all_planes = f.select == 0xFFFFFFFFu ? Write::AllPlanes : Write::Select;
     pick_write_kind();
   }
 
@@ -249,10 +265,7 @@ struct Vga::State {
         update_write_kind();
         update_read_kind();
         break;
-      case vga::kGcBitMask:
-        fast().bit_mask = graphics.bit_mask_planes();
-        update_write_kind();
-        break;
+      case vga::kGcBitMask: bit_mask_written(); break;
       default: break;
     }
   }
