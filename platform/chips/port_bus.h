@@ -41,6 +41,17 @@ class PortBus {
   // A null handler leaves that direction unclaimed.
   void claim(uint16_t port, void* device, InHandler in, OutHandler out);
   void claim(uint16_t port, Reader reader, Writer writer);
+  // What answers port now: a tool or a benchmark may claim the port with a
+  // handler of its own that passes accesses on to these.
+  struct Handlers {
+    InHandler in;
+    OutHandler out;
+    void* device;
+  };
+  Handlers handlers(uint16_t port) const {
+    const Claim& c = ports_[port];
+    return Handlers{c.in, c.out, c.device};
+  }
   // Word writes starting at port go to handler, which must do what the two
   // byte writes do; a byte claim of port or port + 1 withdraws it.
   void claim_word_out(uint16_t port, void* device, OutWordHandler handler);
