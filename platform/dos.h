@@ -64,11 +64,18 @@ void rep_movsb_2d(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_st
 // One column of the screen, walked after one map-mask write: count times, a
 // byte loaded from src and stored at dst, then src's offset steps by src_step
 // and dst's by dst_step, each wrapping inside its segment. The loads and
-// stores are exactly the program's own, latches and all.
-void copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count);
+// stores are exactly the program's own, latches and all. Inline: a blitter
+// calls it for every column of every sprite and tile.
+inline void copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count) {
+  if (!detail::walk_column_at_once(dst, dst_step, src, src_step, count, /*skip_zero=*/false))
+    detail::copy_column_through_bus(dst, dst_step, src, src_step, count, /*skip_zero=*/false);
+}
 // The transparent blit's column: the same loop, storing only the bytes that
 // are not 0 (v = load(src); if (v) store(dst, v)).
-void copy_column_nonzero(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count);
+inline void copy_column_nonzero(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count) {
+  if (!detail::walk_column_at_once(dst, dst_step, src, src_step, count, /*skip_zero=*/true))
+    detail::copy_column_through_bus(dst, dst_step, src, src_step, count, /*skip_zero=*/true);
+}
 
 // A zero-terminated string in far memory as host text (a file name, say),
 // read up to its terminator but never beyond max_bytes (terminator included)

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "platform/memory/address_space.h"
+#include "platform/memory/column_walk.h"
 #include "platform/memory/far_addr.h"
 
 namespace pc {
@@ -48,6 +49,28 @@ inline void store8(FarAddr a, uint8_t v) {
   }
   detail::store8_through_bus(a.segment, a.offset, v);
 }
+
+namespace detail {
+// A planar blitter's column walk (pc::copy_column and copy_column_nonzero) at
+// once, where the running machine lets it: a source segment all in
+// conventional memory, the 256-colour window at A000 and a plain write into
+// one plane (the map mask one plane, as a blitter sets it a column). False,
+// having done nothing, anywhere else: the machine's address space walks it.
+inline bool walk_column_at_once(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count,
+                                bool skip_zero) {
+  const PlanarFastPath& fast = running_fast_path;
+  const uint8_t* ram = running_ram;
+  const uint32_t src_base = uint32_t{src.segment} << 4;
+  if (fast.write_kind != PlanarFastPath::Write::OnePlane || !ram || src_base + 0xFFFF >= AddressSpace::kDeviceBase ||
+      dst.segment != PlanarFastPath::kBase >> 4)
+    return false;
+  walk_into_plane(fast.plane_bytes() + fast.one_plane_byte, ram, src_base, src.offset, src_step, dst.offset, dst_step,
+                  count, skip_zero);
+  return true;
+}
+void copy_column_through_bus(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count,
+                             bool skip_zero);
+}  // namespace detail
 
 // Little-endian multi-byte access; each byte's offset wraps inside the segment.
 template <class T>

@@ -25,11 +25,9 @@ void rep_movsb_2d(FarAddr dst, uint16_t dst_stride, FarAddr src, uint16_t src_st
                   uint16_t rows) {
   memory().copy_rect(dst, dst_stride, src, src_stride, width, rows);
 }
-void copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count) {
-  memory().copy_column(dst, dst_step, src, src_step, count, /*skip_zero=*/false);
-}
-void copy_column_nonzero(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count) {
-  memory().copy_column(dst, dst_step, src, src_step, count, /*skip_zero=*/true);
+void detail::copy_column_through_bus(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count,
+                                     bool skip_zero) {
+  memory().copy_column(dst, dst_step, src, src_step, count, skip_zero);
 }
 void rep_stosb(FarAddr dst, uint8_t value, uint16_t count) { memory().fill(dst, count, value, value); }
 void rep_stosw(FarAddr dst, uint16_t value, uint16_t count) {

@@ -459,5 +459,67 @@ TEST(RunningMachineFastPath, FollowsRegisterWritesAndReboots) {
   }
 }
 
+// The program's own column walks (pc::copy_column and copy_column_nonzero,
+// which take a one-plane walk from RAM at once) against the full datapath a
+// byte at a time, in every register state: steps down and back, wrapping
+// offsets, sources running into video memory, other windows.
+TEST(RunningMachineFastPath, ColumnWalksOfTheProgramMatchTheFullDatapath) {
+  struct Walk {
+    pc::FarAddr dst;
+    uint16_t dst_step;
+    pc::FarAddr src;
+    uint16_t src_step;
+    uint16_t count;
+  };
+  const Walk kWalks[] = {
+      {{0xA000, 0x12C0}, 80, {0x1000, 0x0007}, 42, 42},         // a sprite's column
+      {{0xA000, 0x12C0}, 0xFFB0, {0x1000, 0x0900}, 0xFFFF, 43},  // up the screen, back along a row
+      {{0xA000, 0xFFB0}, 80, {0x1000, 0xFFF0}, 8, 20},          // both wrapping their segments
+      {{0xA000, 0x0020}, 0xFFB0, {0x1000, 0x0004}, 0xFFFF, 9},   // stepping back across offset 0
+      {{0xA000, 0x0005}, 80, {0x9FF0, 0x0000}, 1, 300},         // a source running into video
+      {{0xA000, 0x0050}, 80, {0xA000, 0x0000}, 80, 100},        // video to video
+      {{0xB800, 0x0010}, 160, {0x1000, 0x0000}, 1, 30},         // into the text window
+  };
+  pc::testing::boot_headless();
+  pc::Regs regs;
+  regs.ax = 0x0013;
+  pc::int86(0x10, regs);
+  pc::Vga& vga = pc::machine().vga();
+  uint8_t* ram = pc::machine().memory().raw();
+  for (const RegisterState& s : kStates) {
+    SCOPED_TRACE(s.name);
+    program(s, [](uint16_t port, uint8_t index, uint8_t value) {
+      pc::out_word(port, static_cast<uint16_t>(value << 8 | index));
+    });
+    Rig full;
+    full.apply(s);
+    for (uint32_t i = 0x10000; i < 0x20000; i += 3) full.memory->raw()[i] = 0;  // transparent bytes
+    for (int plane = 0; plane < 4; ++plane)
+      for (uint32_t offset = 0; offset < 0x10000; ++offset)
+        vga.set_plane_byte(plane, static_cast<uint16_t>(offset), full.vga.plane_byte(plane, static_cast<uint16_t>(offset)));
+    std::memcpy(ram + 0x10000, full.memory->raw() + 0x10000, 0x90000);  // conventional memory from 1000:0
+    pc::peek_byte(0xA000, 0x3456);  // the same latches in both
+    full.full_read(pc::FarAddr{0xA000, 0x3456});
+    for (const Walk& w : kWalks)
+      for (bool skip_zero : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << w.src.segment << ":" << w.src.offset << " to "
+                                          << w.dst.segment << ":" << w.dst.offset << (skip_zero ? ", skipping 0" : ""));
+        if (skip_zero) pc::copy_column_nonzero(w.dst, w.dst_step, w.src, w.src_step, w.count);
+        else pc::copy_column(w.dst, w.dst_step, w.src, w.src_step, w.count);
+        pc::FarAddr dst = w.dst, src = w.src;
+        for (uint32_t i = 0; i < w.count; ++i, dst = dst.advanced(w.dst_step), src = src.advanced(w.src_step)) {
+          const uint8_t v = full.full_read(src);
+          if (!skip_zero || v != 0) full.full_write(dst, v);
+        }
+        for (int plane = 0; plane < 4; ++plane)
+          for (uint32_t offset = 0; offset < 0x10000; ++offset)
+            ASSERT_EQ(vga.plane_byte(plane, static_cast<uint16_t>(offset)),
+                      full.vga.plane_byte(plane, static_cast<uint16_t>(offset)))
+                << plane << ":" << std::hex << offset;
+        ASSERT_EQ(std::memcmp(ram + 0x10000, full.memory->raw() + 0x10000, 0x90000), 0) << "RAM";
+      }
+  }
+}
+
 }  // namespace
 }  // namespace vgatest
