@@ -215,12 +215,23 @@ struct Column {
 };
 const Column kColumns[] = {
     {{0xA000, 0x12C0}, 80, {0x1000, 0x0007}, 42, 42},        // a sprite's column
+    {{0xA000, 0x12C0}, 0xFFB0, {0x1000, 0x0900}, 0xFFFF, 43}, // up the screen, back along a row
     {{0xA000, 0xFFB0}, 80, {0x1000, 0xFFF0}, 8, 20},         // both wrapping their segments
+    {{0xA000, 0x0020}, 0xFFB0, {0x1000, 0x0004}, 0xFFFF, 9},  // stepping back across offset 0
     {{0xB800, 0x0010}, 160, {0x1000, 0x0000}, 1, 30},        // into the text window
     {{0x1000, 0x0000}, 1, {0xA000, 0x0100}, 80, 50},         // a grab: video to RAM
     {{0xA000, 0x0050}, 80, {0xA000, 0x0000}, 80, 100},       // video to video
     {{0xA000, 0x0005}, 80, {0x9FF0, 0x0000}, 1, 300},        // a source running into video
 };
+
+// The column walk on the full datapath, a byte at a time.
+void walk_bytewise(Rig& rig, const Column& c, bool skip_zero) {
+  pc::FarAddr dst = c.dst, src = c.src;
+  for (uint32_t i = 0; i < c.count; ++i, dst = dst.advanced(c.dst_step), src = src.advanced(c.src_step)) {
+    const uint8_t v = rig.full_read(src);
+    if (!skip_zero || v != 0) rig.full_write(dst, v);
+  }
+}
 
 class VgaStringOps : public ::testing::TestWithParam<RegisterState> {};
 
@@ -261,11 +272,7 @@ TEST_P(VgaStringOps, ColumnCopiesGiveWhatTheByteLoopGives) {
       bulk.memory->read8(pc::FarAddr{0xA000, 0x3456});
       bytewise.full_read(pc::FarAddr{0xA000, 0x3456});
       bulk.memory->copy_column(c.dst, c.dst_step, c.src, c.src_step, c.count, skip_zero);
-      pc::FarAddr dst = c.dst, src = c.src;
-      for (uint32_t i = 0; i < c.count; ++i, dst = dst.advanced(c.dst_step), src = src.advanced(c.src_step)) {
-        const uint8_t v = bytewise.full_read(src);
-        if (!skip_zero || v != 0) bytewise.full_write(dst, v);
-      }
+      walk_bytewise(bytewise, c, skip_zero);
       expect_same(bulk, bytewise);
     }
 }
@@ -375,11 +382,7 @@ TEST(VgaRandomStates, EveryFastPathMatchesTheFullDatapath) {
           const uint32_t count = pick(60);
           const bool skip_zero = pick(2) != 0;
           fast.memory->copy_column(at, dst_step, src, src_step, count, skip_zero);
-          pc::FarAddr d = at, r = src;
-          for (uint32_t i = 0; i < count; ++i, d = d.advanced(dst_step), r = r.advanced(src_step)) {
-            const uint8_t v = full.full_read(r);
-            if (!skip_zero || v != 0) full.full_write(d, v);
-          }
+          walk_bytewise(full, Column{at, dst_step, src, src_step, count}, skip_zero);
           break;
         }
         case 3: {
@@ -464,22 +467,6 @@ TEST(RunningMachineFastPath, FollowsRegisterWritesAndReboots) {
 // byte at a time, in every register state: steps down and back, wrapping
 // offsets, sources running into video memory, other windows.
 TEST(RunningMachineFastPath, ColumnWalksOfTheProgramMatchTheFullDatapath) {
-  struct Walk {
-    pc::FarAddr dst;
-    uint16_t dst_step;
-    pc::FarAddr src;
-    uint16_t src_step;
-    uint16_t count;
-  };
-  const Walk kWalks[] = {
-      {{0xA000, 0x12C0}, 80, {0x1000, 0x0007}, 42, 42},         // a sprite's column
-      {{0xA000, 0x12C0}, 0xFFB0, {0x1000, 0x0900}, 0xFFFF, 43},  // up the screen, back along a row
-      {{0xA000, 0xFFB0}, 80, {0x1000, 0xFFF0}, 8, 20},          // both wrapping their segments
-      {{0xA000, 0x0020}, 0xFFB0, {0x1000, 0x0004}, 0xFFFF, 9},   // stepping back across offset 0
-      {{0xA000, 0x0005}, 80, {0x9FF0, 0x0000}, 1, 300},         // a source running into video
-      {{0xA000, 0x0050}, 80, {0xA000, 0x0000}, 80, 100},        // video to video
-      {{0xB800, 0x0010}, 160, {0x1000, 0x0000}, 1, 30},         // into the text window
-  };
   pc::testing::boot_headless();
   pc::Regs regs;
   regs.ax = 0x0013;
@@ -500,17 +487,14 @@ TEST(RunningMachineFastPath, ColumnWalksOfTheProgramMatchTheFullDatapath) {
     std::memcpy(ram + 0x10000, full.memory->raw() + 0x10000, 0x90000);  // conventional memory from 1000:0
     pc::peek_byte(0xA000, 0x3456);  // the same latches in both
     full.full_read(pc::FarAddr{0xA000, 0x3456});
-    for (const Walk& w : kWalks)
+    for (const Column& c : kColumns)
       for (bool skip_zero : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << std::hex << w.src.segment << ":" << w.src.offset << " to "
-                                          << w.dst.segment << ":" << w.dst.offset << (skip_zero ? ", skipping 0" : ""));
-        if (skip_zero) pc::copy_column_nonzero(w.dst, w.dst_step, w.src, w.src_step, w.count);
-        else pc::copy_column(w.dst, w.dst_step, w.src, w.src_step, w.count);
-        pc::FarAddr dst = w.dst, src = w.src;
-        for (uint32_t i = 0; i < w.count; ++i, dst = dst.advanced(w.dst_step), src = src.advanced(w.src_step)) {
-          const uint8_t v = full.full_read(src);
-          if (!skip_zero || v != 0) full.full_write(dst, v);
-        }
+        SCOPED_TRACE(::testing::Message() << std::hex << c.src.segment << ":" << c.src.offset << " to "
+                                          << c.dst.segment << ":" << c.dst.offset << (skip_zero ? ", skipping 0" : ""));
+        const auto count = static_cast<uint16_t>(c.count);
+        if (skip_zero) pc::copy_column_nonzero(c.dst, c.dst_step, c.src, c.src_step, count);
+        else pc::copy_column(c.dst, c.dst_step, c.src, c.src_step, count);
+        walk_bytewise(full, c, skip_zero);
         for (int plane = 0; plane < 4; ++plane)
           for (uint32_t offset = 0; offset < 0x10000; ++offset)
             ASSERT_EQ(vga.plane_byte(plane, static_cast<uint16_t>(offset)),
