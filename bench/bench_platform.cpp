@@ -81,6 +81,20 @@ void fill_planes(pc::Vga& vga) {
       vga.set_plane_byte(plane, static_cast<uint16_t>(offset), static_cast<uint8_t>(offset * 13 + plane * 71));
 }
 
+// bytes in a block of the far heap, where the program keeps its images.
+pc::FarPtr<uint8_t> on_far_heap(const std::vector<uint8_t>& bytes) {
+  const pc::FarPtr<uint8_t> block = pc::far_malloc(static_cast<uint32_t>(bytes.size()));
+  pc::far_copy_in(block, bytes.data(), bytes.size());
+  return block;
+}
+
+// A host buffer of 64 KiB, every byte a different value from its neighbours.
+std::vector<uint8_t> host_noise() {
+  std::vector<uint8_t> buffer(0x10000);
+  for (uint32_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 13);
+  return buffer;
+}
+
 // ---- Stores with map mask 15 ----
 
 void BM_EmuStore(benchmark::State& state) {
@@ -244,8 +258,7 @@ void BM_EmuMaskedStore(benchmark::State& state) {
 BENCHMARK(BM_EmuMaskedStore);
 
 void BM_HostMaskedStore(benchmark::State& state) {
-  std::vector<uint8_t> buffer(0x10000);
-  for (uint32_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 13);
+  std::vector<uint8_t> buffer = host_noise();
   uint8_t* memory = buffer.data();
   constexpr uint8_t kMask = 0x0F;
   uint8_t colour = 0;
@@ -280,8 +293,7 @@ void BM_EmuLatchStore(benchmark::State& state) {
 BENCHMARK(BM_EmuLatchStore);
 
 void BM_HostLatchStore(benchmark::State& state) {
-  std::vector<uint8_t> buffer(0x10000);
-  for (uint32_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 13);
+  std::vector<uint8_t> buffer = host_noise();
   uint8_t* memory = buffer.data();
   uint8_t colour = 0;
   for (auto _ : state) {
@@ -367,16 +379,20 @@ constexpr int kTiles = 44;
 constexpr int kTileBytes = 64;
 constexpr int kTileX = 16;  // on a plane byte boundary
 
-uint8_t tile_pixel(int tile, int i) { return static_cast<uint8_t>(tile * 29 + i * 7 + 1); }
+// The tiles' pixels, tile after tile.
+std::vector<uint8_t> tile_pixels() {
+  std::vector<uint8_t> pixels(kTiles * kTileBytes);
+  for (int t = 0; t < kTiles; ++t)
+    for (int i = 0; i < kTileBytes; ++i) pixels[t * kTileBytes + i] = static_cast<uint8_t>(t * 29 + i * 7 + 1);
+  return pixels;
+}
 
 // The tiles live where the program keeps them, on the far heap; each of a
 // tile's 8 pixel columns is one map mask and one walk of 8 bytes down the
 // column. Each iteration starts the column on a different tile.
 void BM_EmuTileColumn(benchmark::State& state) {
   unchained_machine();
-  const pc::FarPtr<uint8_t> tiles = pc::far_malloc(kTiles * kTileBytes);
-  for (int t = 0; t < kTiles; ++t)
-    for (int i = 0; i < kTileBytes; ++i) tiles[t * kTileBytes + i] = tile_pixel(t, i);
+  const pc::FarPtr<uint8_t> tiles = on_far_heap(tile_pixels());
   int first = 0;
   for (auto _ : state) {
     for (int t = 0; t < kTiles; ++t) {
@@ -398,9 +414,7 @@ BENCHMARK(BM_EmuTileColumn);
 
 void BM_EmuTileColumnByPeekPoke(benchmark::State& state) {
   unchained_machine();
-  const pc::FarPtr<uint8_t> tiles = pc::far_malloc(kTiles * kTileBytes);
-  for (int t = 0; t < kTiles; ++t)
-    for (int i = 0; i < kTileBytes; ++i) tiles[t * kTileBytes + i] = tile_pixel(t, i);
+  const pc::FarPtr<uint8_t> tiles = on_far_heap(tile_pixels());
   int first = 0;
   for (auto _ : state) {
     for (int t = 0; t < kTiles; ++t) {
@@ -424,9 +438,7 @@ BENCHMARK(BM_EmuTileColumnByPeekPoke);
 
 // The planar walk on a linear host screen: each tile a pixel column at a time.
 void BM_HostTileColumnByColumn(benchmark::State& state) {
-  std::vector<uint8_t> tiles(kTiles * kTileBytes);
-  for (int t = 0; t < kTiles; ++t)
-    for (int i = 0; i < kTileBytes; ++i) tiles[t * kTileBytes + i] = tile_pixel(t, i);
+  const std::vector<uint8_t> tiles = tile_pixels();
   std::vector<uint8_t> screen(kWidth * kTiles * 8);
   uint8_t* pixels = screen.data();
   int first = 0;
@@ -447,9 +459,7 @@ BENCHMARK(BM_HostTileColumnByColumn);
 
 // The row-order copy, one memcpy a tile row, as a second reference.
 void BM_HostTileColumn(benchmark::State& state) {
-  std::vector<uint8_t> tiles(kTiles * kTileBytes);
-  for (int t = 0; t < kTiles; ++t)
-    for (int i = 0; i < kTileBytes; ++i) tiles[t * kTileBytes + i] = tile_pixel(t, i);
+  const std::vector<uint8_t> tiles = tile_pixels();
   std::vector<uint8_t> screen(kWidth * kTiles * 8);
   uint8_t* pixels = screen.data();
   int first = 0;
@@ -473,9 +483,13 @@ constexpr int kSprite = 42;
 constexpr int kSpriteY = 60;
 
 // About 30% of the pixels are 0, transparent, in no simple pattern.
-uint8_t sprite_pixel(int i) {
-  const auto hashed = static_cast<uint32_t>(i) * 2654435761u;
-  return (hashed >> 16) % 10 < 3 ? 0 : static_cast<uint8_t>(1 + (hashed >> 8) % 255);
+std::vector<uint8_t> sprite_pixels() {
+  std::vector<uint8_t> pixels(kSprite * kSprite);
+  for (int i = 0; i < kSprite * kSprite; ++i) {
+    const auto hashed = static_cast<uint32_t>(i) * 2654435761u;
+    pixels[i] = (hashed >> 16) % 10 < 3 ? 0 : static_cast<uint8_t>(1 + (hashed >> 8) % 255);
+  }
+  return pixels;
 }
 
 // The x the sprite is drawn at moves every iteration, through all four planes.
@@ -485,8 +499,7 @@ int sprite_x(int64_t iteration) { return 100 + static_cast<int>(iteration & 7); 
 // column's transparent walk from the far heap in one call.
 void BM_EmuSprite(benchmark::State& state) {
   unchained_machine();
-  const pc::FarPtr<uint8_t> sprite = pc::far_malloc(kSprite * kSprite);
-  for (int i = 0; i < kSprite * kSprite; ++i) sprite[i] = sprite_pixel(i);
+  const pc::FarPtr<uint8_t> sprite = on_far_heap(sprite_pixels());
   int64_t iteration = 0;
   for (auto _ : state) {
     const int x0 = sprite_x(iteration++);
@@ -506,8 +519,7 @@ BENCHMARK(BM_EmuSprite);
 
 void BM_EmuSpriteByPeekPoke(benchmark::State& state) {
   unchained_machine();
-  const pc::FarPtr<uint8_t> sprite = pc::far_malloc(kSprite * kSprite);
-  for (int i = 0; i < kSprite * kSprite; ++i) sprite[i] = sprite_pixel(i);
+  const pc::FarPtr<uint8_t> sprite = on_far_heap(sprite_pixels());
   int64_t iteration = 0;
   for (auto _ : state) {
     const int x0 = sprite_x(iteration++);
@@ -527,8 +539,7 @@ void BM_EmuSpriteByPeekPoke(benchmark::State& state) {
 BENCHMARK(BM_EmuSpriteByPeekPoke);
 
 void BM_HostSpriteByColumn(benchmark::State& state) {
-  std::vector<uint8_t> sprite(kSprite * kSprite);
-  for (int i = 0; i < kSprite * kSprite; ++i) sprite[i] = sprite_pixel(i);
+  const std::vector<uint8_t> sprite = sprite_pixels();
   std::vector<uint8_t> screen(kWidth * kHeight);
   uint8_t* pixels = screen.data();
   int64_t iteration = 0;
@@ -547,8 +558,7 @@ void BM_HostSpriteByColumn(benchmark::State& state) {
 BENCHMARK(BM_HostSpriteByColumn);
 
 void BM_HostSpriteByRow(benchmark::State& state) {
-  std::vector<uint8_t> sprite(kSprite * kSprite);
-  for (int i = 0; i < kSprite * kSprite; ++i) sprite[i] = sprite_pixel(i);
+  const std::vector<uint8_t> sprite = sprite_pixels();
   std::vector<uint8_t> screen(kWidth * kHeight);
   uint8_t* pixels = screen.data();
   int64_t iteration = 0;
