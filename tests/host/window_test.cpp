@@ -176,6 +176,25 @@ int count_x_error(Display*, XErrorEvent*) {
   return 0;
 }
 
+// An X server of the test's own, in its own directory, and a connection to it
+// whose errors are counted; false, and why, where there can be none.
+struct XSession {
+  TempDir dir;
+  XServer server;
+  std::unique_ptr<Display, DisplayCloser> display;
+
+  bool open(std::string& why) {
+    if (!server.start(dir / "xvfb.log", why)) return false;
+    display.reset(XOpenDisplay(server.display().c_str()));
+    if (!display) {
+      why = "cannot connect to Xvfb on " + server.display();
+      return false;
+    }
+    XSetErrorHandler(count_x_error);
+    return true;
+  }
+};
+
 int mask_shift(unsigned long mask) {
   int shift = 0;
   while (mask && !(mask & 1)) {
@@ -277,13 +296,12 @@ TEST(WindowFrontEnd, OpensShowsTheHeadlessFrameTakesKeysAndCloses) {
 #ifndef UNCHAINED_HAVE_XTEST
   SKIP_OR_FAIL("built without XTest (Debian package libxtst-dev)");
 #else
-  TempDir dir;
-  XServer server;
+  XSession x;
   std::string why;
-  if (!server.start(dir / "xvfb.log", why)) SKIP_OR_FAIL(why);
-  std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(server.display().c_str()));
-  if (!display) SKIP_OR_FAIL("cannot connect to Xvfb on " + server.display());
-  XSetErrorHandler(count_x_error);
+  if (!x.open(why)) SKIP_OR_FAIL(why);
+  TempDir& dir = x.dir;
+  XServer& server = x.server;
+  std::unique_ptr<Display, DisplayCloser>& display = x.display;
 
   // The picture as the headless front end shows it.
   const Finished headless = run_program(
@@ -380,13 +398,12 @@ TEST(WindowFrontEnd, AProgramPollingTheBiosForAKeyStaysResponsiveAndSeesTheKey) 
 #ifndef UNCHAINED_HAVE_XTEST
   SKIP_OR_FAIL("built without XTest (Debian package libxtst-dev)");
 #else
-  TempDir dir;
-  XServer server;
+  XSession x;
   std::string why;
-  if (!server.start(dir / "xvfb.log", why)) SKIP_OR_FAIL(why);
-  std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(server.display().c_str()));
-  if (!display) SKIP_OR_FAIL("cannot connect to Xvfb on " + server.display());
-  XSetErrorHandler(count_x_error);
+  if (!x.open(why)) SKIP_OR_FAIL(why);
+  TempDir& dir = x.dir;
+  XServer& server = x.server;
+  std::unique_ptr<Display, DisplayCloser>& display = x.display;
   // The probe asks the BIOS for a key again and again, with no wait of its own.
   Child program({probe_path(), "poll"}, window_environment(server), dir.path());
   Window window = 0;
