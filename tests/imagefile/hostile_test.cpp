@@ -38,13 +38,18 @@ class Hostile : public ImageFileTest {
   }
 };
 
-TEST_F(Hostile, EveryCutOfEveryFormatGivesAStatus) {
+// A small picture saved as a.pcx, a.cel, a.sed and a.ovl.
+void save_every_format() {
   sprites record = make_record(3, 2, {1, 1, 1, 0xC7, 2, 2});
   Save_Pcx("a.pcx", &record);
   Save_Cel("a.cel", &record);
   Save_Sed("a.sed", &record);
   Save_Ovl("a.ovl", &record, Main_Pal.ptr(), Main_Pal.ptr());
   Free(&record);
+}
+
+TEST_F(Hostile, EveryCutOfEveryFormatGivesAStatus) {
+  save_every_format();
   for (const char* name : {"a.pcx", "a.cel", "a.sed", "a.ovl"}) {
     const std::string whole = contents(name);
     for (size_t length = 0; length <= whole.size(); ++length)
@@ -54,12 +59,7 @@ TEST_F(Hostile, EveryCutOfEveryFormatGivesAStatus) {
 }
 
 TEST_F(Hostile, EverySpoiledHeaderByteGivesAStatus) {
-  sprites record = make_record(3, 2, {1, 1, 1, 0xC7, 2, 2});
-  Save_Pcx("a.pcx", &record);
-  Save_Cel("a.cel", &record);
-  Save_Sed("a.sed", &record);
-  Save_Ovl("a.ovl", &record, Main_Pal.ptr(), Main_Pal.ptr());
-  Free(&record);
+  save_every_format();
   struct Header {
     const char* name;
     size_t from, to;
