@@ -49,6 +49,26 @@ void setMapMask(uint16_t mask);
 // left alone.
 int16_t Set_Xy(int16_t width, int16_t height);
 
+// The screen column a planar blitter is at as it goes right along a row: the
+// map mask of its plane and its byte in each plane line. The mask is 11h moved
+// left by the plane, so that rotating it left a column at a time keeps the
+// plane in the low four bits, and its top bit says the next column starts the
+// next byte.
+struct PlaneColumn {
+  PlaneColumn(uint16_t line_offset, uint16_t x) : byte(static_cast<uint16_t>(line_offset + (x >> 2))), mask(mask_of(x)) {}
+  // The mask of pixel column x.
+  static uint8_t mask_of(uint16_t x) { return static_cast<uint8_t>(0x11 << (x & 3)); }
+  // One column to the right; true when that is the next byte.
+  bool next() {
+    const bool next_byte = (mask & 0x80) != 0;
+    mask = static_cast<uint8_t>((mask << 1) | (mask >> 7));
+    if (next_byte) ++byte;
+    return next_byte;
+  }
+  uint16_t byte;
+  uint8_t mask;
+};
+
 // ---- Register control and hardware scrolling (ADDIMG) ----
 
 // CRT Offset := low byte of value; _VBPL := twice that byte.

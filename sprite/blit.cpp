@@ -2,9 +2,8 @@
 // orientations, its clipped front end, and the grab back into memory.
 //
 // The screen is walked column by column, so the plane register is written
-// once a column: the mask is 0x11 rotated left by the plane, and when a
-// rotation carries out of the top (0x88 to 0x11) the column moves on to the
-// next byte. Offsets are 16-bit and wrap, as the registers of the original do.
+// once a column (PlaneColumn keeps the mask and the byte). Offsets are 16-bit
+// and wrap, as the registers of the original do.
 #include "display/display.h"
 #include "sprite/sprite.h"
 
@@ -14,12 +13,9 @@ const uint8_t MODE_FLIP[8] = {0, 2, 1, 3, 2, 3, 0, 1};
 namespace {
 
 constexpr uint8_t kOpaque = 1;
-constexpr uint8_t kFirstPlaneMask = 0x11;
 constexpr uint8_t kAxesExchanged = 0x04;  // modes 4..7
 constexpr uint8_t kFlipColumns = 0x02;    // MODE_FLIP bits
 constexpr uint8_t kFlipRows = 0x01;
-
-uint8_t rotate_left(uint8_t mask) { return static_cast<uint8_t>((mask << 1) | (mask >> 7)); }
 
 // Where the walk starts in the source and how it steps: down each screen
 // column, and from one screen column to the next.
@@ -50,10 +46,9 @@ Walk walk_of(uint8_t mode, uint16_t soff, uint16_t sbpl, uint16_t xs, uint16_t y
 void pSprCp0_7(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t xs, uint16_t ys, uint16_t offOfY,
                uint16_t XPos, uint16_t vbpl, uint16_t mode, uint16_t copyMode) {
   if (xs == 0 || ys == 0) return;
-  uint16_t column_byte = static_cast<uint16_t>(offOfY + (XPos >> 2));
-  uint8_t mask = static_cast<uint8_t>(kFirstPlaneMask << (XPos & 3));
+  PlaneColumn at(offOfY, XPos);
   pc::out_byte(vga::kSequencerIndex, vga::kSeqMapMask);
-  pc::out_byte(vga::kSequencerData, mask);
+  pc::out_byte(vga::kSequencerData, at.mask);
   const uint8_t orientation = static_cast<uint8_t>(mode);
   if (orientation > 7) return;
 
@@ -65,13 +60,11 @@ void pSprCp0_7(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t xs, uint16_
   uint16_t column_start = walk.start;
   for (uint16_t column = 0; column < columns; ++column) {
     // One screen column: a load, the copy test and at most one store a row.
-    const pc::FarAddr to{_VRAMSEG, column_byte}, from{sseg, column_start};
+    const pc::FarAddr to{_VRAMSEG, at.byte}, from{sseg, column_start};
     if (opaque) pc::copy_column(to, vbpl, from, walk.down, rows);
     else pc::copy_column_nonzero(to, vbpl, from, walk.down, rows);
-    const bool next_byte = (mask & 0x80) != 0;
-    mask = rotate_left(mask);
-    if (next_byte) ++column_byte;
-    pc::out_byte(vga::kSequencerData, mask);
+    at.next();
+    pc::out_byte(vga::kSequencerData, at.mask);
     column_start = static_cast<uint16_t>(column_start + walk.across);
   }
 }

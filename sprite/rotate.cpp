@@ -32,7 +32,6 @@ constexpr int32_t kScaleShift = 5;       // the scale is in 1/32
 constexpr int32_t kBaseScale = 8;        // angles 0..15 draw at 8/32
 constexpr int32_t kDegreesPerScale = 16;
 constexpr int32_t kLargestProduct = 32767;
-constexpr uint8_t kFirstPlaneMask = 0x11;
 constexpr uint16_t kScratchRows = 400;
 
 // A column of colours on its way to the screen.
@@ -168,7 +167,7 @@ void Rot_Mode(int16_t x, int16_t y, pc::FarPtr<uint8_t> image, uint16_t xs, uint
         // One Map Mask write per screen column that draws, so the mask is
         // left on the plane of the last pixel drawn.
         if (!index_written) pc::out_byte(vga::kSequencerIndex, vga::kSeqMapMask);
-        pc::out_byte(vga::kSequencerData, static_cast<uint8_t>(kFirstPlaneMask << (xpos & 3)));
+        pc::out_byte(vga::kSequencerData, PlaneColumn::mask_of(xpos));
         index_written = true;
         const size_t first = static_cast<size_t>(rows.first - first_row);
         if (staged) {

@@ -18,14 +18,11 @@
 namespace {
 
 constexpr uint8_t kOpaque = 1;
-constexpr uint8_t kFirstPlaneMask = 0x11;
 constexpr uint8_t kMirrorColumns = 0x01;
 constexpr uint8_t kMirrorRows = 0x02;
 constexpr uint8_t kModes = 4;
 constexpr int32_t kUnitShift = 5;  // zoom factors are in 1/32
 constexpr int32_t kLargestProduct = 32767;
-
-uint8_t rotate_left(uint8_t mask) { return static_cast<uint8_t>((mask << 1) | (mask >> 7)); }
 
 // One axis of the walk: `count` destination pixels, source : dest the
 // sampling ratio, `error` the accumulator at the first pixel (below dest).
@@ -99,8 +96,7 @@ void zoom_walk(uint16_t sseg, uint16_t start, uint16_t column_pixel, uint16_t ro
   const Stepper row_step = stepper_of(down, row_pixel);
   const uint16_t columns = across.count, rows = down.count;
   const uint32_t first_row_error = down.error;
-  uint16_t column_byte = static_cast<uint16_t>(offOfY + (XPos >> 2));
-  uint8_t mask = static_cast<uint8_t>(kFirstPlaneMask << (XPos & 3));
+  PlaneColumn at(offOfY, XPos);
   uint16_t column_start = start;
   uint32_t column_error = across.error;
   const std::optional<ColumnRuns> plan = runs_of(down, row_pixel, vbpl);
@@ -108,13 +104,13 @@ void zoom_walk(uint16_t sseg, uint16_t start, uint16_t column_pixel, uint16_t ro
     if (plan) {
       for (uint32_t r = 0; r < plan->count; ++r) {
         const Run& run = plan->runs[r];
-        const pc::FarAddr to{_VRAMSEG, static_cast<uint16_t>(column_byte + run.to)};
+        const pc::FarAddr to{_VRAMSEG, static_cast<uint16_t>(at.byte + run.to)};
         const pc::FarAddr from{sseg, static_cast<uint16_t>(column_start + run.from)};
         if (opaque) pc::copy_column(to, plan->to_step, from, plan->from_step, run.count);
         else pc::copy_column_nonzero(to, plan->to_step, from, plan->from_step, run.count);
       }
     } else {
-      uint16_t from = column_start, to = column_byte;
+      uint16_t from = column_start, to = at.byte;
       uint32_t error = first_row_error;
       for (uint16_t row = 0; row < rows; ++row, to = static_cast<uint16_t>(to + vbpl)) {
         const uint8_t colour = pc::peek_byte(sseg, from);
@@ -127,10 +123,8 @@ void zoom_walk(uint16_t sseg, uint16_t start, uint16_t column_pixel, uint16_t ro
         }
       }
     }
-    const bool next_byte = (mask & 0x80) != 0;
-    mask = rotate_left(mask);
-    if (next_byte) ++column_byte;
-    pc::out_byte(vga::kSequencerData, mask);
+    at.next();
+    pc::out_byte(vga::kSequencerData, at.mask);
     column_start = static_cast<uint16_t>(column_start + column_step.whole);
     column_error += column_step.rest;
     if (column_error >= column_step.dest) {
@@ -143,7 +137,7 @@ void zoom_walk(uint16_t sseg, uint16_t start, uint16_t column_pixel, uint16_t ro
 // The Map Mask for the first column, written before the mode is looked at.
 void select_first_plane(uint16_t XPos) {
   pc::out_byte(vga::kSequencerIndex, vga::kSeqMapMask);
-  pc::out_byte(vga::kSequencerData, static_cast<uint8_t>(kFirstPlaneMask << (XPos & 3)));
+  pc::out_byte(vga::kSequencerData, PlaneColumn::mask_of(XPos));
 }
 
 uint16_t minus(uint16_t step) { return static_cast<uint16_t>(-step); }

@@ -6,12 +6,9 @@
 
 namespace {
 
-constexpr uint8_t kFirstPlaneMask = 0x11;
 constexpr int kBitsPerByte = 8;
 
 bool count_in_range(uint16_t count) { return count >= 1 && count <= kMaxBitImageCount; }
-
-uint8_t rotate_left(uint8_t mask) { return static_cast<uint8_t>((mask << 1) | (mask >> 7)); }
 
 uint8_t halves_exchanged(uint8_t b) { return static_cast<uint8_t>((b << 4) | (b >> 4)); }
 
@@ -23,10 +20,9 @@ void pBitImgCp(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t ys, uint16_
   // The byte of the column within its line: the clear of the pixel four to
   // the right stops at the line's end instead of reaching the next line.
   uint16_t line_byte = XPos >> 2;
-  uint16_t column_byte = static_cast<uint16_t>(offOfY + line_byte);
-  uint8_t mask = static_cast<uint8_t>(kFirstPlaneMask << (XPos & 3));
+  PlaneColumn at(offOfY, XPos);
   pc::out_byte(vga::kSequencerIndex, vga::kSeqMapMask);
-  pc::out_byte(vga::kSequencerData, mask);
+  pc::out_byte(vga::kSequencerData, at.mask);
 
   uint8_t bits[kMaxBitImageCount];  // the byte column's rows, read once for its eight pixel columns
   for (uint16_t j = 0; j < sbpl; ++j) {
@@ -38,18 +34,13 @@ void pBitImgCp(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t ys, uint16_
       // Only the last four columns' clears of the pixel four to the right
       // outlast the call: every other one is drawn over by a later column.
       const bool strip = j + 1u == sbpl && k >= kBitsPerByte - 4 && line_byte + 1u < vbpl;
-      uint16_t to = column_byte;
+      uint16_t to = at.byte;
       for (uint16_t row = 0; row < ys; ++row, to = static_cast<uint16_t>(to + vbpl)) {
         pc::poke_byte(_VRAMSEG, to, (bits[row] & bit) ? color : 0);
         if (strip) pc::poke_byte(_VRAMSEG, static_cast<uint16_t>(to + 1), 0);
       }
-      const bool next_byte = (mask & 0x80) != 0;
-      mask = rotate_left(mask);
-      if (next_byte) {
-        ++column_byte;
-        ++line_byte;
-      }
-      pc::out_byte(vga::kSequencerData, mask);
+      if (at.next()) ++line_byte;
+      pc::out_byte(vga::kSequencerData, at.mask);
     }
   }
 }
