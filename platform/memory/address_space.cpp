@@ -137,40 +137,11 @@ void AddressSpace::copy_rect(FarAddr dst, uint16_t dst_stride, FarAddr src, uint
   }
 }
 
-namespace {
-
-// The column loop with the store as the fast path makes it, the state read
-// once: stores change no register, and loads of RAM no latch.
-template <class Store>
-void column_from_ram(uint32_t* cells, const uint8_t* ram, uint32_t src_base, uint16_t from, uint16_t src_step,
-                     uint16_t to, uint16_t dst_step, uint32_t count, bool skip_zero, Store store) {
-  if (count == 0) return;
-  ptrdiff_t in_step, out_step;
-  if (walks_straight(from, src_step, count, in_step) && walks_straight(to, dst_step, count, out_step)) {
-    // Neither offset wraps: plain pointers down the column.
-    const uint8_t* in = ram + src_base + from;
-    uint32_t* out = cells + to;
-    if (skip_zero) {
-      for (ptrdiff_t i = 0; i < ptrdiff_t{count}; ++i)
-        if (const uint8_t v = in[i * in_step]) store(out[i * out_step], v);
-    } else {
-      for (ptrdiff_t i = 0; i < ptrdiff_t{count}; ++i) store(out[i * out_step], in[i * in_step]);
-    }
-    return;
-  }
-  for (uint32_t i = 0; i < count; ++i, from = static_cast<uint16_t>(from + src_step),
-                to = static_cast<uint16_t>(to + dst_step)) {
-    const uint8_t v = ram[src_base + from];
-    if (!skip_zero || v != 0) store(cells[to], v);
-  }
-}
-
-}  // namespace
-
 void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint32_t count,
                                bool skip_zero) {
   // A blitter's column: its source segment all conventional memory, its
-  // destination the 256-colour window at A000.
+  // destination the 256-colour window at A000. The fast path's state is read
+  // once: the stores change no register, and loads of RAM no latch.
   const uint32_t src_base = uint32_t{src.segment} << 4;
   if (src_base + 0xFFFF < kDeviceBase && dst.segment == PlanarFastPath::kBase >> 4) {
     const PlanarFastPath& fast = *fast_;
@@ -179,7 +150,7 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
     using Write = PlanarFastPath::Write;
     switch (fast.write_kind) {
       case Write::AllPlanes:
-        column_from_ram(cells, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+        walk_column(cells, 1, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
                         [](uint32_t& cell, uint8_t v) { cell = v * 0x01010101u; });
         return;
       case Write::OnePlane:
@@ -190,10 +161,10 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
         const uint32_t from_byte = fast.select & planes;
         const uint32_t from_latches = *fast.latches & ~fast.select & planes;
         if (from_byte == 0) {
-          column_from_ram(cells, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+          walk_column(cells, 1, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
                           [planes, from_latches](uint32_t& cell, uint8_t) { cell = (cell & ~planes) | from_latches; });
         } else {
-          column_from_ram(cells, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
+          walk_column(cells, 1, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
                           [planes, from_byte, from_latches](uint32_t& cell, uint8_t v) {
                             cell = (cell & ~planes) | (v * 0x01010101u & from_byte) | from_latches;
                           });
