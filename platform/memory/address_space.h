@@ -6,6 +6,7 @@
 // cannot write. Segment:offset accesses wrap the offset inside its segment.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -93,8 +94,11 @@ struct PlanarFastPath {
     c = (c & ~write_planes) | (data & write_planes);
     return true;
   }
-  // The cells as bytes: plane p of offset o at 4 o + its place in the cell.
+  // The cells as bytes: plane p of offset o at 4 o + byte_of_plane(p).
   uint8_t* plane_bytes() const { return reinterpret_cast<uint8_t*>(cells); }
+  static constexpr uint8_t byte_of_plane(int plane) {
+    return static_cast<uint8_t>(std::endian::native == std::endian::little ? plane : 3 - plane);
+  }
   bool write_combined(uint32_t linear, uint8_t value) const {
     if (write_kind != Write::Combine) return false;
     uint32_t& c = cells[static_cast<uint16_t>(linear)];

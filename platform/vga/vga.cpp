@@ -149,6 +149,10 @@ struct Vga::State {
   // (a blitter's, every column) only picks one of the two.
   PlanarFastPath::Write write_kind_all_planes = PlanarFastPath::Write::Device;
   PlanarFastPath::Write write_kind_some_planes = PlanarFastPath::Write::Device;
+  // Whether they follow from the bit mask alone (write mode 0 with nothing
+  // but the bit mask in the way, in the fast window), so that a bit-mask
+  // write, which a blitter makes in its loops, only sets them.
+  bool selects_by_bit_mask = false;
 
   void update_write_kind() {
     using Write = PlanarFastPath::Write;
@@ -178,11 +182,6 @@ struct Vga::State {
     pick_write_kind();
   }
 
-  // Whether the write kinds follow from the bit mask alone (write mode 0
-  // with nothing but the bit mask in the way, in the fast window), so that
-  // a bit-mask write, which a blitter makes in its loops, only sets them.
-  bool selects_by_bit_mask = false;
-
   void bit_mask_written() {
     using Write = PlanarFastPath::Write;
     PlanarFastPath& f = fast();
@@ -207,7 +206,7 @@ struct Vga::State {
       const int plane = std::countr_zero(planes) / 8;
       if (planes == 0xFFu << (8 * plane)) {
         f.write_kind = Write::OnePlane;
-        f.one_plane_byte = static_cast<uint8_t>(std::endian::native == std::endian::little ? plane : 3 - plane);
+        f.one_plane_byte = PlanarFastPath::byte_of_plane(plane);
       }
     }
   }
