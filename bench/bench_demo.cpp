@@ -49,8 +49,13 @@ constexpr int kStripRow = 200;
 constexpr int kPlayfieldRow = 24;
 constexpr int kPlayfieldRows = 176;
 constexpr int kBandRow = 386;
+constexpr int kBandRows = 4;
+constexpr int kBoardBandFirst = 4;  // the band copied at rows 4, 8, 12 and 16
+constexpr int kBoardBandEnd = 20;
 constexpr int kBoardRows = 24;
 constexpr int kColumnDone = 70;
+constexpr int kFirstCopyColumn = 2;
+constexpr int kLastCopyColumn = 82;
 constexpr int kTilesShown = 22;
 constexpr uint16_t kMovingSprite = 1;
 
@@ -199,7 +204,7 @@ struct SdlDemo {
   uint32_t map_width = 0, map_height = 0;
   int sprite_x = 0, sprite_y = 0, speed = 0;
   // The scroller's counters, as the demo's scroller keeps them.
-  int VirX = 0, CopyColumn = 2, WorkPage = 0, X = 0;
+  int VirX = 0, CopyColumn = kFirstCopyColumn, WorkPage = 0, X = 0;
   uint32_t ScrollCount = 0;
 
   explicit SdlDemo(const StartedDemo& demo) {
@@ -257,7 +262,8 @@ struct SdlDemo {
     for (int draw = 0; draw < 10; ++draw) blit(sprite, 0, 0, sprite->w, sprite->h, sprite_x + X, sprite_y);
     const int half = WorkPage * kHalfPixels;
     blit(screen, CopyColumn * 4, kStripRow, kHalfPixels, kPlayfieldRows, half, kPlayfieldRow);
-    for (int row = 4; row < 20; row += 4) blit(screen, CopyColumn * 4, kBandRow, kHalfPixels, 4, half, row);
+    for (int row = kBoardBandFirst; row < kBoardBandEnd; row += kBandRows)
+      blit(screen, CopyColumn * 4, kBandRow, kHalfPixels, kBandRows, half, row);
     X = half + VirX / 10;
     blit(board, 0, 0, 320, kBoardRows, X, 0);
     SDL_Rect shown{X, 0, 320, 200};
@@ -272,7 +278,7 @@ struct SdlDemo {
       }
       if (++ScrollCount > map_width - 1) ScrollCount = 0;
       CopyColumn += 2;
-      if (CopyColumn > 82) CopyColumn = 2;
+      if (CopyColumn > kLastCopyColumn) CopyColumn = kFirstCopyColumn;
       VirX = 0;
     }
     WorkPage = WorkPage == 0 ? 1 : 0;

@@ -91,7 +91,6 @@ uint64_t Machine::interrupts_taken() const { return state_->interrupts_taken; }
 
 PcTime Machine::now() { return clock_->now(); }
 
-
 void Machine::schedule(PcTime when, std::function<void()> action) {
   State& s = *state_;
   s.scheduled.emplace(std::make_pair(when, s.scheduled_count++), std::move(action));
