@@ -37,13 +37,7 @@ class PictureFile {
     Vga_Plane();
     PALETTE_SET = 0;
     for (int i = 0; i < vga::kPaletteBytes; ++i) Main_Pal[i] = static_cast<uint8_t>(i % 64);
-    const std::vector<uint8_t> pixels = bench::picture(320, 200);
-    sprites record;
-    record.x = 320;
-    record.y = 200;
-    record.size = 64004;
-    record.image = pc::far_malloc(64000);
-    pc::far_copy_in(record.image, pixels.data(), pixels.size());
+    sprites record = bench::scene_record();
     Save_Pcx(path_.c_str(), &record);
     Free(&record);
   }

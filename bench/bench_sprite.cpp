@@ -50,13 +50,7 @@ std::vector<uint8_t> sprite_pixels() {
 
 void BM_DecodeData(benchmark::State& state) {
   boot_planar();
-  const std::vector<uint8_t> pixels = bench::picture(320, 200);
-  sprites original;
-  original.x = 320;
-  original.y = 200;
-  original.size = 64004;
-  original.image = pc::far_malloc(64000);
-  pc::far_copy_in(original.image, pixels.data(), pixels.size());
+  sprites original = bench::scene_record();
   Incode_Data(&original);
   const uint16_t encoded_size = original.size;
   std::vector<uint8_t> stream(encoded_size - 4u);

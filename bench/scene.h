@@ -1,8 +1,11 @@
 #pragma once
-// The picture the image benchmarks work on.
+// The picture the image and sprite benchmarks work on.
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/dos.h"
+#include "sprite/sprite.h"
 
 namespace bench {
 
@@ -23,6 +26,18 @@ inline std::vector<uint8_t> picture(int width, int height) {
       pixels[y * width + x] = colour;
     }
   return pixels;
+}
+
+// The 320 x 200 scene as a raw record, its pixels in a block of the far heap.
+inline sprites scene_record() {
+  const std::vector<uint8_t> pixels = picture(320, 200);
+  sprites record;
+  record.x = 320;
+  record.y = 200;
+  record.size = static_cast<uint16_t>(pixels.size() + 4);
+  record.image = pc::far_malloc(static_cast<uint32_t>(pixels.size()));
+  pc::far_copy_in(record.image, pixels.data(), pixels.size());
+  return record;
 }
 
 }  // namespace bench
