@@ -90,6 +90,10 @@ size_t far_write(FarPtr<uint8_t> src, size_t count, std::FILE* stream);
 // block, say): offsets wrap inside the segment, as byte loops' do.
 void far_copy_in(FarPtr<uint8_t> dst, const void* src, size_t count);
 void far_copy_out(void* dst, FarPtr<uint8_t> src, size_t count);
+// The host bytes behind count bytes of conventional memory (below A0000, all
+// RAM) from a, for a host loop over a block of the far heap: null unless they
+// lie there whole, without wrapping round a's segment.
+uint8_t* far_host_bytes(FarPtr<uint8_t> a, size_t count);
 
 // ---- Far heap ----
 // Null when the request cannot be met. Blocks start at offset 0 of their segment.

@@ -82,9 +82,14 @@ void Free(sprites* record);
 // The codec itself, over host buffers: what the record operations, the
 // drawing calls and the image files share.
 namespace rle {
+// The decoders this host can run. Each gives the same pixels and the same
+// result from the same stream; the vectorised one needs AVX-512 VBMI.
+enum class Decoder : uint8_t { Portable, Avx512Vbmi };
+Decoder best_decoder();
 // Decodes until `pixels` bytes are out (a run reaching past them is cut).
-// False when the stream ends first; out's bytes are then of no use.
-bool decode(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels);
+// False when the stream ends first; out's bytes are then of no use. A decoder
+// the host cannot run decodes portably.
+bool decode(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels, Decoder decoder = best_decoder());
 // Encodes `count` pixels; row_width 0 lets runs cross row ends, otherwise a
 // run also ends at every multiple of row_width. The stream goes to out only
 // while it stays shorter than `count` and within `capacity` bytes: its length,

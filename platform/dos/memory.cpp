@@ -48,6 +48,12 @@ bool far_string(FarPtr<char> text, size_t max_bytes, std::string& out) {
 void far_copy_in(FarPtr<uint8_t> dst, const void* src, size_t count) { memory().write_block(dst.addr(), src, count); }
 void far_copy_out(void* dst, FarPtr<uint8_t> src, size_t count) { memory().read_block(src.addr(), dst, count); }
 
+uint8_t* far_host_bytes(FarPtr<uint8_t> a, size_t count) {
+  const uint32_t start = (uint32_t{a.segment()} << 4) + a.offset();
+  if (a.is_null() || a.offset() + count > 0x10000 || start + count > AddressSpace::kDeviceBase) return nullptr;
+  return memory().raw() + start;
+}
+
 size_t far_read(FarPtr<uint8_t> dst, size_t count, std::FILE* stream) {
   uint8_t chunk[4096];
   size_t done = 0;

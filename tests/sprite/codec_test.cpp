@@ -1,5 +1,7 @@
 // The run-length codec, its work buffer, the range conversions, the skip/copy
 // decoder and the page query.
+#include <random>
+
 #include "tests/sprite/sprite_fixture.h"
 
 namespace sprite_test {
@@ -85,6 +87,93 @@ TEST_F(Codec, StreamEndingBeforeItsPixelsLeavesTheRecordAsItWas) {
     EXPECT_EQ(record.image, block);
     EXPECT_EQ(image_of(record), stream);
     Free(&record);
+  }
+}
+
+TEST_F(Codec, DecodeDataLeavesARecordWhoseImageIsTheWorkBufferAsItWas) {
+  Decode_Init(1);
+  const Bytes stream = {0xC8, 0x11};
+  pc::far_copy_in(DECODE, stream.data(), stream.size());
+  sprites record;
+  record.x = 4;
+  record.y = 2;
+  record.size = 6;
+  record.image = DECODE;
+  Decode_Data(&record);  // releasing the image would release the buffer
+  EXPECT_EQ(record.image, DECODE);
+  EXPECT_EQ(record.size, 6);
+  EXPECT_EQ(image_of(record), stream);
+  EXPECT_EQ(INCODE_SIZE, 1);
+  Decode_End();
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
+// The decoding rules a code at a time, as the reference for every decoder.
+bool decode_by_the_rules(const Bytes& stream, Bytes& out) {
+  size_t in = 0, done = 0;
+  while (done < out.size()) {
+    if (in == stream.size()) return false;
+    const uint8_t code = stream[in++];
+    size_t count = 1;
+    uint8_t colour = code;
+    if (code >= 0xC0) {
+      if (in == stream.size()) return false;
+      count = code & 0x3F;
+      colour = stream[in++];
+    }
+    for (; count > 0 && done < out.size(); --count) out[done++] = colour;
+  }
+  return true;
+}
+
+// Streams of the kinds a decoder must tell apart: an encoder's from drawn art
+// (long runs, then short runs among single pixels), bytes at random, and
+// stretches of bytes from C0 up (headers and colours alike), with runs of
+// count 0 among them.
+Bytes stream_of_kind(int kind, size_t pixels, std::mt19937& random) {
+  Bytes stream;
+  if (kind == 0) {
+    Bytes art(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+      art[i] = i < pixels / 2 ? static_cast<uint8_t>(16 + i / 700)
+                              : static_cast<uint8_t>(random() % 4 == 0 ? 0xC0 + random() % 64 : 64 + (i / 6) % 4);
+    stream.resize(pixels);
+    stream.resize(rle::encode(art.data(), art.size(), 0, stream.data(), stream.size()));
+    return stream;
+  }
+  while (stream.size() < 2 * pixels + 64) {
+    const uint32_t r = random();
+    if (kind == 1) stream.push_back(static_cast<uint8_t>(r));
+    else if (kind == 2) stream.push_back(static_cast<uint8_t>(r % 3 ? 0xC0 + (r >> 8) % 8 : (r >> 16) % 0xC0));
+    else stream.push_back(static_cast<uint8_t>(r % 8 ? 0xC0 | (r >> 8) : (r >> 16) % 0xC0));
+  }
+  return stream;
+}
+
+TEST_F(Codec, EveryDecoderGivesWhatTheRulesGiveAndWritesNothingPastThePixels) {
+  constexpr size_t kGuard = 320;
+  std::mt19937 random(2026);
+  for (const size_t pixels : {size_t{1}, size_t{63}, size_t{255}, size_t{256}, size_t{257}, size_t{320},
+                              size_t{1000}, size_t{4097}, size_t{64000}}) {
+    for (int kind = 0; kind < 4; ++kind) {
+      const Bytes whole = stream_of_kind(kind, pixels, random);
+      // The stream as it is, and cut short at a random place.
+      for (const size_t length : {whole.size(), static_cast<size_t>(random() % (whole.size() + 1))}) {
+        const Bytes stream(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        Bytes want(pixels);
+        const bool whole_picture = decode_by_the_rules(stream, want);
+        for (const rle::Decoder decoder : {rle::Decoder::Portable, rle::Decoder::Avx512Vbmi}) {
+          SCOPED_TRACE(testing::Message() << "pixels " << pixels << ", kind " << kind << ", " << length
+                                          << " stream bytes, decoder " << static_cast<int>(decoder));
+          Bytes out(pixels + kGuard, 0xEE);
+          ASSERT_EQ(rle::decode(stream.data(), stream.size(), out.data(), pixels, decoder), whole_picture);
+          if (whole_picture) {
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin()));
+          }
+          EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(pixels), out.end(), 0xEE), kGuard);
+        }
+      }
+    }
   }
 }
 
