@@ -33,7 +33,7 @@ inline uint8_t load8(FarAddr a) {
     if (const uint8_t* ram = detail::running_ram) [[likely]] return ram[linear];
   } else {
     uint8_t value;
-    if (detail::running_fast_path.read(linear, value)) return value;
+    if (detail::running_fast_path.read_from(&detail::running_planes, linear, value)) return value;
   }
   return detail::load8_through_bus(a);
 }
@@ -44,7 +44,7 @@ inline void store8(FarAddr a, uint8_t v) {
       ram[linear] = v;
       return;
     }
-  } else if (detail::running_fast_path.write(linear, v)) {
+  } else if (detail::running_fast_path.write_into(&detail::running_planes, linear, v)) {
     return;
   }
   detail::store8_through_bus(a.segment, a.offset, v);
@@ -64,7 +64,7 @@ inline bool walk_column_at_once(FarAddr dst, uint16_t dst_step, FarAddr src, uin
   if (fast.write_kind != PlanarFastPath::Write::OnePlane || !ram || src_base + 0xFFFF >= AddressSpace::kDeviceBase ||
       dst.segment != PlanarFastPath::kBase >> 4)
     return false;
-  walk_into_plane(fast.plane_bytes() + fast.one_plane_byte, ram, src_base, src.offset, src_step, dst.offset, dst_step,
+  walk_into_plane(PlanarFastPath::plane_bytes(running_planes) + fast.one_plane_byte, ram, src_base, src.offset, src_step, dst.offset, dst_step,
                   count, skip_zero);
   return true;
 }

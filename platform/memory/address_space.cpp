@@ -35,8 +35,27 @@ void MemoryMappedDevice::move_fast_path(PlanarFastPath* where) {
   if (!where) where = &own_fast_path_;
   if (where == fast_path_) return;
   *where = *fast_path_;
+  if (own_planar_memory_) {
+    PlanarMemory* const memory = where == &detail::running_fast_path ? &detail::running_planes : own_planar_memory_;
+    if (memory != where->memory) {
+      *memory = *where->memory;
+      where->memory = memory;
+      planar_memory_moved(memory);
+    }
+  }
   if (fast_path_ == &detail::running_fast_path) detail::running_fast_path = PlanarFastPath{};
   fast_path_ = where;
+}
+
+void MemoryMappedDevice::keep_planar_memory(PlanarMemory* own) {
+  own_planar_memory_ = own;
+  if (!own) {
+    *fast_path_ = PlanarFastPath{};
+    return;
+  }
+  fast_path_->memory = fast_path_ == &detail::running_fast_path ? &detail::running_planes : own;
+  if (fast_path_->memory != own) *fast_path_->memory = *own;
+  planar_memory_moved(fast_path_->memory);
 }
 
 AddressSpace::AddressSpace() = default;
@@ -145,7 +164,7 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
   const uint32_t src_base = uint32_t{src.segment} << 4;
   if (src_base + 0xFFFF < kDeviceBase && dst.segment == PlanarFastPath::kBase >> 4) {
     const PlanarFastPath& fast = *fast_;
-    uint32_t* const cells = fast.cells;
+    uint32_t* const cells = fast.memory->cells;
     const uint32_t planes = fast.write_planes;
     using Write = PlanarFastPath::Write;
     switch (fast.write_kind) {
@@ -154,12 +173,12 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
                         [](uint32_t& cell, uint8_t v) { cell = v * 0x01010101u; });
         return;
       case Write::OnePlane:
-        walk_into_plane(fast.plane_bytes() + fast.one_plane_byte, ram_.data(), src_base, src.offset, src_step,
+        walk_into_plane(PlanarFastPath::plane_bytes(*fast.memory) + fast.one_plane_byte, ram_.data(), src_base, src.offset, src_step,
                         dst.offset, dst_step, count, skip_zero);
         return;
       case Write::Select: {
         const uint32_t from_byte = fast.select & planes;
-        const uint32_t from_latches = *fast.latches & ~fast.select & planes;
+        const uint32_t from_latches = fast.memory->latches & ~fast.select & planes;
         if (from_byte == 0) {
           walk_column(cells, 1, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
                           [planes, from_latches](uint32_t& cell, uint8_t) { cell = (cell & ~planes) | from_latches; });

@@ -15,6 +15,14 @@
 
 namespace pc {
 
+// A planar device's memory: 64 Ki cells of four plane bytes each and the four
+// latches, laid out alike (plane p in byte_of_plane(p) of its cell).
+struct PlanarMemory {
+  static constexpr uint32_t kCells = 0x10000;
+  uint32_t cells[kCells];
+  uint32_t latches;
+};
+
 // What a planar device (the VGA) lets the bus do on its own memory without a
 // call, in A0000-AFFFF (the window of the 256-colour modes), in the states
 // where the VGA's datapath is a few operations on one 32-bit cell: the device
@@ -44,10 +52,9 @@ struct PlanarFastPath {
     Compare,  // read mode 1: the colour compare
   };
 
-  // One 32-bit cell per plane offset, plane p in byte p; the plane offset of
-  // linear address A is its low 16 bits.
-  uint32_t* cells = nullptr;
-  uint32_t* latches = nullptr;  // the four latches, one plane a byte
+  // The device's memory, one cell per plane offset; the plane offset of
+  // linear address A is its low 16 bits. Null while every kind is Device.
+  PlanarMemory* memory = nullptr;
   Write write_kind = Write::Device;
   Read read_kind = Read::Device;
   uint8_t rotate = 0;           // Combine: the CPU byte rotated right by this
@@ -76,39 +83,35 @@ struct PlanarFastPath {
     return (data & bit_mask) | (l & ~bit_mask);
   }
 
-  bool write(uint32_t linear, uint8_t value) const {
+  bool write(uint32_t linear, uint8_t value) const { return write_into(memory, linear, value); }
+  bool read(uint32_t linear, uint8_t& value) const { return read_from(memory, linear, value); }
+
+  // write and read on m, which is where the memory lies: the running
+  // machine's loads and stores name detail::running_planes itself, so that
+  // the compiler sees that a store into the planes changes no field here.
+  bool write_into(PlanarMemory* m, uint32_t linear, uint8_t value) const {
     if (linear - kBase >= kSize) return false;
-    if (write_kind == Write::AllPlanes) {
-      cells[static_cast<uint16_t>(linear)] = value * 0x01010101u;
+    const auto offset = static_cast<uint16_t>(linear);
+    if (write_kind == Write::OnePlane) {
+      plane_bytes(*m)[size_t{offset} * 4 + one_plane_byte] = value;
       return true;
     }
-    if (write_kind == Write::OnePlane) {
-      plane_bytes()[size_t{static_cast<uint16_t>(linear)} * 4 + one_plane_byte] = value;
+    if (write_kind == Write::AllPlanes) {
+      m->cells[offset] = value * 0x01010101u;
       return true;
     }
     // The other states of the engine's loops in one straight line, so that a
     // column loop takes no branch it need not.
-    if (write_kind != Write::Select) [[unlikely]] return write_combined(linear, value);
-    uint32_t& c = cells[static_cast<uint16_t>(linear)];
-    const uint32_t data = (value * 0x01010101u & select) | (*latches & ~select);
+    if (write_kind != Write::Select) [[unlikely]] return write_combined(m, offset, value);
+    uint32_t& c = m->cells[offset];
+    const uint32_t data = (value * 0x01010101u & select) | (m->latches & ~select);
     c = (c & ~write_planes) | (data & write_planes);
     return true;
   }
-  // The cells as bytes: plane p of offset o at 4 o + byte_of_plane(p).
-  uint8_t* plane_bytes() const { return reinterpret_cast<uint8_t*>(cells); }
-  static constexpr uint8_t byte_of_plane(int plane) {
-    return static_cast<uint8_t>(std::endian::native == std::endian::little ? plane : 3 - plane);
-  }
-  bool write_combined(uint32_t linear, uint8_t value) const {
-    if (write_kind != Write::Combine) return false;
-    uint32_t& c = cells[static_cast<uint16_t>(linear)];
-    c = (c & ~write_planes) | (combined(value, *latches) & write_planes);
-    return true;
-  }
-  bool read(uint32_t linear, uint8_t& value) const {
+  bool read_from(PlanarMemory* m, uint32_t linear, uint8_t& value) const {
     if (linear - kBase >= kSize || read_kind == Read::Device) return false;
-    const uint32_t c = cells[static_cast<uint16_t>(linear)];
-    *latches = c;
+    const uint32_t c = m->cells[static_cast<uint16_t>(linear)];
+    m->latches = c;
     if (read_kind == Read::Plane) [[likely]] {
       value = static_cast<uint8_t>(c >> read_shift);
     } else {
@@ -117,6 +120,17 @@ struct PlanarFastPath {
       differs |= differs >> 8;
       value = static_cast<uint8_t>(~differs);
     }
+    return true;
+  }
+  // The cells as bytes: plane p of offset o at 4 o + byte_of_plane(p).
+  static uint8_t* plane_bytes(PlanarMemory& m) { return reinterpret_cast<uint8_t*>(m.cells); }
+  static constexpr uint8_t byte_of_plane(int plane) {
+    return static_cast<uint8_t>(std::endian::native == std::endian::little ? plane : 3 - plane);
+  }
+  bool write_combined(PlanarMemory* m, uint16_t offset, uint8_t value) const {
+    if (write_kind != Write::Combine) return false;
+    uint32_t& c = m->cells[offset];
+    c = (c & ~write_planes) | (combined(value, m->latches) & write_planes);
     return true;
   }
 };
@@ -178,6 +192,13 @@ class MemoryMappedDevice {
   // The device's fast path, which the bus reads in place: a register write
   // changes the fields it affects here, and every bus sees it at once.
   PlanarFastPath& fast_path_to_update() { return *fast_path_; }
+  // A planar device's own memory block, which the fast path's memory points
+  // at while the device is not the running machine's; while it is, the memory
+  // is moved into detail::running_planes and back, and the device is told
+  // where it lies now. Null, before the block goes: every kind Device, and
+  // nothing copied into it any more.
+  void keep_planar_memory(PlanarMemory* own);
+  virtual void planar_memory_moved(PlanarMemory* now) { (void)now; }
 
  private:
   friend class AddressSpace;
@@ -187,6 +208,7 @@ class MemoryMappedDevice {
   void move_fast_path(PlanarFastPath* where);
 
   PlanarFastPath own_fast_path_{};
+  PlanarMemory* own_planar_memory_ = nullptr;
   // Where the fast path lives: the device's own, or, while the device is the
   // running machine's, detail::running_fast_path itself, so that the
   // program's loads and stores read it with no pointer to follow.
@@ -292,6 +314,9 @@ inline uint8_t* running_ram = nullptr;
 // Its device's fast path, where the device keeps it; all Device kinds while
 // no machine runs.
 inline PlanarFastPath running_fast_path{};
+// Its planar device's memory, where the device keeps it while it runs (the
+// memory of running_fast_path whenever that has kinds other than Device).
+alignas(4096) inline PlanarMemory running_planes{};
 }  // namespace detail
 
 }  // namespace pc

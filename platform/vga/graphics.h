@@ -61,8 +61,8 @@ class GraphicsController {
   // One CPU write of `value` at plane offset `offset`, into the planes whose
   // bytes are set in `plane_mask` (the map mask, narrowed by chain-4 or odd/even).
   void write(VideoMemory& memory, uint16_t offset, uint8_t value, uint32_t plane_mask) const {
-    uint32_t& cell = memory.planes[offset];
-    cell = (cell & ~plane_mask) | (write_data(memory.latches, value) & plane_mask);
+    uint32_t& cell = memory.cells()[offset];
+    cell = (cell & ~plane_mask) | (write_data(memory.latches(), value) & plane_mask);
   }
 
   // Write mode 0 storing the CPU byte itself in every plane: no rotate, no
@@ -83,9 +83,9 @@ class GraphicsController {
   // One CPU read at plane offset `offset`: loads the latches, then returns the
   // byte of `plane` (read mode 0) or the colour-compare result (read mode 1).
   uint8_t read(VideoMemory& memory, uint16_t offset, int plane) const {
-    memory.latches = memory.planes[offset];
-    if (!compare_read()) return static_cast<uint8_t>(memory.latches >> (8 * plane));
-    uint32_t differs = (memory.latches ^ compare_value_) & compare_planes_;
+    memory.latches() = memory.cells()[offset];
+    if (!compare_read()) return static_cast<uint8_t>(memory.latches() >> (8 * plane));
+    uint32_t differs = (memory.latches() ^ compare_value_) & compare_planes_;
     differs |= differs >> 16;
     differs |= differs >> 8;
     return static_cast<uint8_t>(~differs);

@@ -161,7 +161,7 @@ bool scan_out_256(const ScanOutSource& source, Frame& out, PixelLookup lookup) {
   }
 
   const CrtcLayout& crtc = source.crtc;
-  const auto& planes = source.memory.planes;
+  const uint32_t* const planes = source.memory.cells();
   const uint32_t lines = std::min(crtc.vertical_display, crtc.vertical_total);
   const int visible_width = static_cast<int>(std::min<uint32_t>(Frame::kWidth, crtc.horizontal_display * 4));
   const int characters = (visible_width + 3) / 4 + 1;  // one more for the panning shift

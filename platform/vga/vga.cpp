@@ -73,7 +73,7 @@ struct Vga::State {
   // rep movsb of count bytes between plane offsets, neither run wrapping, in
   // the planar states: each byte loads the latches, then stores.
   void copy_run(uint16_t to, uint16_t from, uint32_t count) {
-    uint32_t* const cells = memory.planes.data();
+    uint32_t* const cells = memory.cells();
     const uint32_t planes = sequencer.plane_write_mask();
     if (graphics.write_mode() == 1) {
       // Each byte stores the four latches its load has just taken.
@@ -89,7 +89,7 @@ struct Vga::State {
         for (uint32_t i = 0; i < count; ++i) out[i] = (out[i] & ~planes) | (in[i] & planes);
       }
       // The last load's cell: the one store after it leaves that cell as it was.
-      memory.latches = in[count - 1];
+      memory.latches() = in[count - 1];
       return;
     }
     const int plane = graphics.read_map();
@@ -110,8 +110,8 @@ struct Vga::State {
     }
     // Latch copies of narrow columns, a cell at a time in order, as the
     // loads and stores go when rows or cells overlap.
-    uint32_t* out = memory.planes.data() + to;
-    const uint32_t* in = memory.planes.data() + from;
+    uint32_t* out = memory.cells() + to;
+    const uint32_t* in = memory.cells() + from;
     const uint32_t planes = sequencer.plane_write_mask();
     const uint32_t* last = in + uint64_t{rows - 1} * from_stride + width - 1;
     if (planes == 0xFFFFFFFFu && width == 2) {
@@ -126,7 +126,7 @@ struct Vga::State {
       for (uint32_t row = 0; row < rows; ++row, out += to_stride, in += from_stride)
         for (uint32_t i = 0; i < width; ++i) out[i] = (out[i] & ~planes) | (in[i] & planes);
     }
-    memory.latches = *last;
+    memory.latches() = *last;
   }
 
   // ---- The bus's fast path ----
@@ -271,8 +271,6 @@ struct Vga::State {
 
   // Every field from the registers as they stand.
   void rebuild_fast_path() {
-    fast().cells = memory.planes.data();
-    fast().latches = &memory.latches;
     fast().write_planes = sequencer.plane_write_mask();
     for (uint8_t index = 0; index < GraphicsController::kRegisterCount; ++index) graphics_written(index);
     update_write_kind();
@@ -471,13 +469,17 @@ constexpr WordHandler kWordPorts[] = {
 Vga::Vga(VgaHost& host) : state_(std::make_unique<State>(*this, host)) {
   State& s = *state_;
   declare_window(s.graphics.window_base(), s.graphics.window_size());
+  keep_planar_memory(s.memory.own.get());
   s.rebuild_fast_path();
   s.timing.configure(s.raster(), host.now());
   s.retraces_seen = s.timing.retraces_begun(host.now());
   s.last_sync = host.now();
 }
 
-Vga::~Vga() = default;
+// The planes go with the state, before the bus lets the VGA go.
+Vga::~Vga() { keep_planar_memory(nullptr); }
+
+void Vga::planar_memory_moved(PlanarMemory* now) { state_->memory.place = now; }
 
 void Vga::attach(PortBus& bus) {
   for (const PortHandlers& p : kPorts) bus.claim(p.port, state_.get(), p.in, p.out);
@@ -571,9 +573,9 @@ bool Vga::fill(uint32_t linear, uint32_t count, uint8_t first, uint8_t second) {
   }
   // Stores leave the latches alone, so every byte of the run stores the same.
   const uint32_t planes = s.sequencer.plane_write_mask();
-  const uint32_t even = s.graphics.write_data(s.memory.latches, first) & planes;
-  const uint32_t odd = s.graphics.write_data(s.memory.latches, second) & planes;
-  uint32_t* const out = s.memory.planes.data() + to;
+  const uint32_t even = s.graphics.write_data(s.memory.latches(), first) & planes;
+  const uint32_t odd = s.graphics.write_data(s.memory.latches(), second) & planes;
+  uint32_t* const out = s.memory.cells() + to;
   if (planes == 0xFFFFFFFFu && even == odd) {
     if (even == (even & 0xFF) * 0x01010101u) {
       std::memset(out, static_cast<int>(even & 0xFF), count * sizeof *out);  // the same byte in every plane
@@ -623,7 +625,7 @@ void Vga::restart_display() {
   s.latched_start = s.crtc.layout().start_address;
 }
 
-void Vga::clear_planes() { state_->memory.planes.fill(0); }
+void Vga::clear_planes() { std::fill_n(state_->memory.cells(), VideoMemory::kPlaneSize, 0u); }
 
 const SequencerRegisters& Vga::sequencer_registers() const { return state_->sequencer.registers(); }
 const GraphicsRegisters& Vga::graphics_registers() const { return state_->graphics.registers(); }

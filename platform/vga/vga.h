@@ -99,6 +99,7 @@ class Vga : public MemoryMappedDevice {
   struct State;
 
  private:
+  void planar_memory_moved(PlanarMemory* now) override;
   std::unique_ptr<State> state_;
 };
 

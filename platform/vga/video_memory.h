@@ -5,22 +5,31 @@
 // each one 32-bit operation; the unchained 256-colour scan-out reads
 // consecutive bytes.
 
-#include <array>
 #include <cstdint>
+#include <memory>
+
+#include "platform/memory/address_space.h"
 
 namespace pc {
 
 struct VideoMemory {
-  static constexpr uint32_t kPlaneSize = 0x10000;
-  std::array<uint32_t, kPlaneSize> planes{};
-  uint32_t latches = 0;
+  static constexpr uint32_t kPlaneSize = PlanarMemory::kCells;
+  // The VGA's own block; while the VGA is the running machine's its memory
+  // lies in detail::running_planes instead, and place says where it is.
+  std::unique_ptr<PlanarMemory> own = std::make_unique<PlanarMemory>();
+  PlanarMemory* place = own.get();
+
+  uint32_t* cells() { return place->cells; }
+  const uint32_t* cells() const { return place->cells; }
+  uint32_t& latches() { return place->latches; }
+  uint32_t latches() const { return place->latches; }
 
   uint8_t plane_byte(int plane, uint16_t offset) const {
-    return static_cast<uint8_t>(planes[offset] >> (8 * (plane & 3)));
+    return static_cast<uint8_t>(cells()[offset] >> (8 * (plane & 3)));
   }
   void set_plane_byte(int plane, uint16_t offset, uint8_t value) {
     const int shift = 8 * (plane & 3);
-    planes[offset] = (planes[offset] & ~(0xFFu << shift)) | (uint32_t{value} << shift);
+    cells()[offset] = (cells()[offset] & ~(0xFFu << shift)) | (uint32_t{value} << shift);
   }
 };
 

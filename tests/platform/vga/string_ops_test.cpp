@@ -505,5 +505,44 @@ TEST(RunningMachineFastPath, ColumnWalksOfTheProgramMatchTheFullDatapath) {
   }
 }
 
+// While its machine runs, the VGA's memory lies where the program's loads and
+// stores name it directly; it goes back into the VGA's own block when the VGA
+// leaves the machine, and comes along when it is attached again, latches and
+// all.
+TEST(RunningMachineFastPath, VideoMemoryMovesWithTheVgaOutOfTheMachineAndBack) {
+  pc::Machine& machine = pc::testing::boot_headless();
+  pc::Regs regs;
+  regs.ax = 0x0013;
+  pc::int86(0x10, regs);
+  pc::out_word(0x3C4, 0x0604);  // unchained: the fast path's states
+  pc::Vga& vga = machine.vga();
+  const std::vector<uint8_t>& bytes = Rig::noise();
+  const auto byte_at = [&](int plane, uint32_t offset) { return bytes[plane * 0x10000u + offset]; };
+  for (int plane = 0; plane < 4; ++plane)
+    for (uint32_t offset = 0; offset < 0x10000; ++offset)
+      vga.set_plane_byte(plane, static_cast<uint16_t>(offset), byte_at(plane, offset));
+  const uint8_t latched = pc::peek_byte(0xA000, 0x1234);  // the latches hold offset 1234h
+  pc::out_word(0x3C4, 0x0402);                           // map mask: plane 2 only
+  pc::poke_byte(0xA000, 0x0010, 0x5A);
+
+  machine.memory().attach_device(nullptr);
+  EXPECT_EQ(pc::peek_byte(0xA000, 0x0010), 0xFF) << "no device answers";
+  for (int plane = 0; plane < 4; ++plane)
+    for (uint32_t offset = 0; offset < 0x10000; ++offset) {
+      const uint8_t want = plane == 2 && offset == 0x10 ? 0x5A : byte_at(plane, offset);
+      ASSERT_EQ(vga.plane_byte(plane, static_cast<uint16_t>(offset)), want) << plane << ":" << offset;
+    }
+  vga.set_plane_byte(1, 0x0020, 0xC3);  // changed while away
+
+  machine.memory().attach_device(&vga);
+  EXPECT_EQ(vga.plane_byte(1, 0x0020), 0xC3);
+  EXPECT_EQ(vga.plane_byte(2, 0x0010), 0x5A);
+  pc::out_word(0x3CE, 0x4105);  // write mode 1: the latches as they were before the move
+  pc::out_word(0x3C4, 0x0F02);
+  pc::poke_byte(0xA000, 0x0030, 0x00);
+  for (int plane = 0; plane < 4; ++plane) EXPECT_EQ(vga.plane_byte(plane, 0x0030), byte_at(plane, 0x1234)) << plane;
+  EXPECT_EQ(latched, byte_at(0, 0x1234));
+}
+
 }  // namespace
 }  // namespace vgatest
