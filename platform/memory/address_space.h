@@ -92,20 +92,25 @@ struct PlanarFastPath {
   bool write_into(PlanarMemory* m, uint32_t linear, uint8_t value) const {
     if (linear - kBase >= kSize) return false;
     const auto offset = static_cast<uint16_t>(linear);
-    if (write_kind == Write::OnePlane) {
-      plane_bytes(*m)[size_t{offset} * 4 + one_plane_byte] = value;
-      return true;
-    }
     if (write_kind == Write::AllPlanes) {
       m->cells[offset] = value * 0x01010101u;
       return true;
     }
+    if (write_one_plane(m, linear, value)) return true;
     // The other states of the engine's loops in one straight line, so that a
     // column loop takes no branch it need not.
     if (write_kind != Write::Select) [[unlikely]] return write_combined(m, offset, value);
     uint32_t& c = m->cells[offset];
     const uint32_t data = (value * 0x01010101u & select) | (m->latches & ~select);
     c = (c & ~write_planes) | (data & write_planes);
+    return true;
+  }
+  // The one-plane store alone (false, having done nothing, in any other
+  // state): the program's stores try it first, since a planar blitter's
+  // stores are nearly all of this kind.
+  bool write_one_plane(PlanarMemory* m, uint32_t linear, uint8_t value) const {
+    if (write_kind != Write::OnePlane || linear - kBase >= kSize) return false;
+    plane_bytes(*m)[size_t{static_cast<uint16_t>(linear)} * 4 + one_plane_byte] = value;
     return true;
   }
   bool read_from(PlanarMemory* m, uint32_t linear, uint8_t& value) const {
@@ -316,7 +321,7 @@ inline uint8_t* running_ram = nullptr;
 inline PlanarFastPath running_fast_path{};
 // Its planar device's memory, where the device keeps it while it runs (the
 // memory of running_fast_path whenever that has kinds other than Device).
-alignas(4096) inline PlanarMemory running_planes{};
+alignas(64) inline PlanarMemory running_planes{};
 }  // namespace detail
 
 }  // namespace pc
