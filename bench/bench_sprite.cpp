@@ -1,7 +1,7 @@
 // The sprite paths beside plain host code doing the same work, in one run; a
 // pair reads BM_X / BM_XBaseline:
-//   BM_DecodeData        Decode_Data of a 320 x 200 run-length image
-//   BM_DecodeDataBaseline  memcpy of the 64,000 pixels
+//   BM_DecodeData        Decode_Data of a 320 x 200 run-length image, four records a stretch
+//   BM_DecodeDataBaseline  memcpy of the 64,000 pixels, four times
 //   BM_SprCpMode0        pSprCp0_7 of a 64 x 64 transparent sprite, mode 0, into video memory
 //   BM_SprCpMode0Baseline  the same transparent copy into a linear 8-bit host buffer
 //   BM_SprCpTurned       modes 4 to 7 (column walks), one of each, against BM_SprCpMode0 x 4
@@ -48,6 +48,12 @@ std::vector<uint8_t> sprite_pixels() {
   return pixels;
 }
 
+// Each timed stretch decodes kDecodesAtOnce records made beforehand, so that
+// the time the benchmark takes to pause and resume its clocks (a system call
+// or two, about a tenth of one decode) is spread over several; the baseline
+// copies as many times.
+constexpr int kDecodesAtOnce = 4;
+
 void BM_DecodeData(benchmark::State& state) {
   boot_planar();
   sprites original = bench::scene_record();
@@ -56,21 +62,26 @@ void BM_DecodeData(benchmark::State& state) {
   std::vector<uint8_t> stream(encoded_size - 4u);
   pc::far_copy_out(stream.data(), original.image, stream.size());
   Decode_Init(64);  // sized once, as an application does
+  sprites records[kDecodesAtOnce];
   for (auto _ : state) {
     state.PauseTiming();
-    sprites record = original;
-    record.image = pc::far_malloc(static_cast<uint32_t>(stream.size()));
-    pc::far_copy_in(record.image, stream.data(), stream.size());
+    for (sprites& record : records) {
+      record = original;
+      record.image = pc::far_malloc(static_cast<uint32_t>(stream.size()));
+      pc::far_copy_in(record.image, stream.data(), stream.size());
+    }
     state.ResumeTiming();
-    Decode_Data(&record);
-    benchmark::DoNotOptimize(record.image);
+    for (sprites& record : records) {
+      Decode_Data(&record);
+      benchmark::DoNotOptimize(record.image);
+    }
     state.PauseTiming();
-    Free(&record);
+    for (sprites& record : records) Free(&record);
     state.ResumeTiming();
   }
   Free(&original);
   Decode_End();
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
   state.counters["stream_bytes"] = static_cast<double>(stream.size());
 }
 BENCHMARK(BM_DecodeData);
@@ -79,11 +90,13 @@ void BM_DecodeDataBaseline(benchmark::State& state) {
   const std::vector<uint8_t> pixels = bench::picture(320, 200);
   std::vector<uint8_t> out(pixels.size());
   for (auto _ : state) {
-    std::memcpy(out.data(), pixels.data(), pixels.size());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
+    for (int i = 0; i < kDecodesAtOnce; ++i) {
+      std::memcpy(out.data(), pixels.data(), pixels.size());
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+    }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64000);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
 }
 BENCHMARK(BM_DecodeDataBaseline);
 
