@@ -128,6 +128,30 @@ TEST_F(Services, FreeOfSomethingThatIsNoLiveBlockIsAnError) {
   EXPECT_NO_THROW(far_free(FarAddr{}));
 }
 
+TEST_F(Services, HostBytesOfFarMemoryAreTheRamItselfAndOnlyWithinConventionalMemory) {
+  const FarPtr<uint8_t> block = far_malloc(100);
+  uint8_t* bytes = far_host_bytes(block, 100);
+  ASSERT_NE(bytes, nullptr);
+  bytes[5] = 0x77;
+  EXPECT_EQ(peek_byte(block.segment(), static_cast<uint16_t>(block.offset() + 5)), 0x77);
+  poke_byte(block.segment(), static_cast<uint16_t>(block.offset() + 99), 0x12);
+  EXPECT_EQ(bytes[99], 0x12);
+  far_free(block);
+  const struct {
+    FarAddr at;
+    size_t count;
+    const char* what;
+  } refused[] = {
+      {FarAddr{}, 1, "the null pointer"},
+      {FarAddr{0x2000, 0xFFF0}, 0x11, "a span round the end of its segment"},
+      {FarAddr{0x9FFF, 0}, 0x11, "a span into video memory"},
+      {FarAddr{0xA000, 0}, 1, "video memory"},
+      {FarAddr{0xFFFF, 0x0010}, 1, "above the first mebibyte"},
+  };
+  for (const auto& r : refused) EXPECT_EQ(far_host_bytes(FarPtr<uint8_t>(r.at), r.count), nullptr) << r.what;
+  EXPECT_NE(far_host_bytes(FarPtr<uint8_t>(FarAddr{0x9FFF, 0}), 0x10), nullptr) << "up to the last byte below A0000";
+}
+
 TEST_F(Services, TextGoesToStandardOutput) {
   ::testing::internal::CaptureStdout();
   Regs r;
