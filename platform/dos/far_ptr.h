@@ -45,6 +45,7 @@ inline void store8(FarAddr a, uint8_t v) {
       return;
     }
   } else if (detail::running_fast_path.write_one_plane(&detail::running_planes, linear, v) ||
+             detail::running_fast_path.write_all_planes(&detail::running_planes, linear, v) ||
              detail::running_fast_path.write_into(&detail::running_planes, linear, v)) {
     return;
   }

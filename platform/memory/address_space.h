@@ -92,11 +92,7 @@ struct PlanarFastPath {
   bool write_into(PlanarMemory* m, uint32_t linear, uint8_t value) const {
     if (linear - kBase >= kSize) return false;
     const auto offset = static_cast<uint16_t>(linear);
-    if (write_kind == Write::AllPlanes) {
-      m->cells[offset] = value * 0x01010101u;
-      return true;
-    }
-    if (write_one_plane(m, linear, value)) return true;
+    if (write_all_planes(m, linear, value) || write_one_plane(m, linear, value)) return true;
     // The other states of the engine's loops in one straight line, so that a
     // column loop takes no branch it need not.
     if (write_kind != Write::Select) [[unlikely]] return write_combined(m, offset, value);
@@ -105,12 +101,19 @@ struct PlanarFastPath {
     c = (c & ~write_planes) | (data & write_planes);
     return true;
   }
-  // The one-plane store alone (false, having done nothing, in any other
-  // state): the program's stores try it first, since a planar blitter's
-  // stores are nearly all of this kind.
+  // The one-plane and all-plane stores alone (false, having done nothing, in
+  // any other state). The program's stores try them first, one-plane first,
+  // each as a test of its own: whichever kind a loop stores in is then the
+  // one its compiled loop runs straight through, and a planar engine's pixel,
+  // zoom, rotation and text stores are nearly all one-plane stores.
   bool write_one_plane(PlanarMemory* m, uint32_t linear, uint8_t value) const {
     if (write_kind != Write::OnePlane || linear - kBase >= kSize) return false;
     plane_bytes(*m)[size_t{static_cast<uint16_t>(linear)} * 4 + one_plane_byte] = value;
+    return true;
+  }
+  bool write_all_planes(PlanarMemory* m, uint32_t linear, uint8_t value) const {
+    if (write_kind != Write::AllPlanes || linear - kBase >= kSize) return false;
+    m->cells[static_cast<uint16_t>(linear)] = value * 0x01010101u;
     return true;
   }
   bool read_from(PlanarMemory* m, uint32_t linear, uint8_t& value) const {
