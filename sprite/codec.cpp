@@ -262,13 +262,14 @@ void Decode_Data(sprites* record) {
   // The stream is read where it lies and the pixels decoded straight into
   // DECODE, unless the stream wraps round its segment or shares bytes with
   // the buffer: then from a copy.
-  const size_t length = record->size - 4u;
+  size_t length = record->size > 4 ? record->size - 4u : 0u;
   uint8_t* decoded = pc::far_host_bytes(DECODE, n);
   const uint8_t* stream = pc::far_host_bytes(record->image, length);
   std::vector<uint8_t> stream_copy;
   if (!stream || (decoded && stream < decoded + n && decoded < stream + length)) {
     stream_copy = image_bytes(*record);
     stream = stream_copy.data();
+    length = stream_copy.size();
   }
   std::vector<uint8_t> decoded_copy;
   if (!decoded) {

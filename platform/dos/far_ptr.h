@@ -66,8 +66,8 @@ inline bool walk_column_at_once(FarAddr dst, uint16_t dst_step, FarAddr src, uin
   if (fast.write_kind != PlanarFastPath::Write::OnePlane || !ram || src_base + 0xFFFF >= AddressSpace::kDeviceBase ||
       dst.segment != PlanarFastPath::kBase >> 4)
     return false;
-  walk_into_plane(PlanarFastPath::plane_bytes(running_planes) + fast.one_plane_byte, ram, src_base, src.offset, src_step, dst.offset, dst_step,
-                  count, skip_zero);
+  walk_into_plane(PlanarFastPath::plane_bytes(running_planes) + fast.one_plane_byte, ram, src_base, src.offset,
+                  src_step, dst.offset, dst_step, count, skip_zero);
   return true;
 }
 void copy_column_through_bus(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint16_t count,

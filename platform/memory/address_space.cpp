@@ -173,8 +173,8 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
                         [](uint32_t& cell, uint8_t v) { cell = v * 0x01010101u; });
         return;
       case Write::OnePlane:
-        walk_into_plane(PlanarFastPath::plane_bytes(*fast.memory) + fast.one_plane_byte, ram_.data(), src_base, src.offset, src_step,
-                        dst.offset, dst_step, count, skip_zero);
+        walk_into_plane(PlanarFastPath::plane_bytes(*fast.memory) + fast.one_plane_byte, ram_.data(), src_base,
+                        src.offset, src_step, dst.offset, dst_step, count, skip_zero);
         return;
       case Write::Select: {
         const uint32_t from_byte = fast.select & planes;

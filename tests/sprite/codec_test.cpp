@@ -88,6 +88,15 @@ TEST_F(Codec, StreamEndingBeforeItsPixelsLeavesTheRecordAsItWas) {
     EXPECT_EQ(image_of(record), stream);
     Free(&record);
   }
+  // A size below 4 holds no stream at all.
+  for (const uint16_t size : {1, 3, 4}) {
+    sprites record = make_record(2, 2, {0xC4, 0x07}, size);
+    const pc::FarPtr<uint8_t> block = record.image;
+    Decode_Data(&record);
+    EXPECT_EQ(record.image, block) << size;
+    EXPECT_EQ(record.size, size);
+    pc::far_free(record.image);
+  }
 }
 
 TEST_F(Codec, DecodeDataLeavesARecordWhoseImageIsTheWorkBufferAsItWas) {
