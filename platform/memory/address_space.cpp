@@ -164,7 +164,8 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
   const uint32_t src_base = uint32_t{src.segment} << 4;
   if (src_base + 0xFFFF < kDeviceBase && dst.segment == PlanarFastPath::kBase >> 4) {
     const PlanarFastPath& fast = *fast_;
-    uint32_t* const cells = fast.memory->cells;
+    // Every kind but Device has memory.
+    uint32_t* const cells = fast.write_kind == PlanarFastPath::Write::Device ? nullptr : fast.memory->cells;
     const uint32_t planes = fast.write_planes;
     using Write = PlanarFastPath::Write;
     switch (fast.write_kind) {
