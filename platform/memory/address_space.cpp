@@ -169,10 +169,15 @@ void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint
     const uint32_t planes = fast.write_planes;
     using Write = PlanarFastPath::Write;
     switch (fast.write_kind) {
-      case Write::AllPlanes:
+      case Write::AllPlanes: {
+        const uint32_t from_byte = fast.select;
+        const uint32_t from_latches = fast.memory->latches & ~fast.select;
         walk_column(cells, 1, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
-                        [](uint32_t& cell, uint8_t v) { cell = v * 0x01010101u; });
+                    [from_byte, from_latches](uint32_t& cell, uint8_t v) {
+                      cell = (v * 0x01010101u & from_byte) | from_latches;
+                    });
         return;
+      }
       case Write::OnePlane:
         walk_into_plane(PlanarFastPath::plane_bytes(*fast.memory) + fast.one_plane_byte, ram_.data(), src_base,
                         src.offset, src_step, dst.offset, dst_step, count, skip_zero);

@@ -35,7 +35,9 @@ struct PlanarFastPath {
 
   enum class Write : uint8_t {
     Device,
-    AllPlanes,  // the byte itself into all four planes
+    // Select with every plane taking the write: the cell is only stored, never
+    // read (the byte itself into all four planes, say, or the latches).
+    AllPlanes,
     // Into the planes of write_planes, the bits of select from the byte and
     // the rest from the latches: the byte itself under a map mask (select all
     // ones), write mode 1 (select 0), write mode 0 with only the bit mask set
@@ -113,7 +115,7 @@ struct PlanarFastPath {
   }
   bool write_all_planes(PlanarMemory* m, uint32_t linear, uint8_t value) const {
     if (write_kind != Write::AllPlanes || linear - kBase >= kSize) return false;
-    m->cells[static_cast<uint16_t>(linear)] = value * 0x01010101u;
+    m->cells[static_cast<uint16_t>(linear)] = (value * 0x01010101u & select) | (m->latches & ~select);
     return true;
   }
   bool read_from(PlanarMemory* m, uint32_t linear, uint8_t& value) const {

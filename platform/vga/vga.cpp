@@ -167,10 +167,11 @@ struct Vga::State {
           } else {
             some = Write::Combine;
           }
-          all = graphics.plain_write() ? Write::AllPlanes : some;
+          all = some == Write::Select ? Write::AllPlanes : some;
           break;
         case 1:
-          some = all = Write::Select;
+          some = Write::Select;
+          all = Write::AllPlanes;
           fast().select = 0;
           break;
         default: break;  // write modes 2 and 3: the full datapath
@@ -183,12 +184,10 @@ struct Vga::State {
   }
 
   void bit_mask_written() {
-    using Write = PlanarFastPath::Write;
     PlanarFastPath& f = fast();
     f.bit_mask = graphics.bit_mask_planes();
     if (!selects_by_bit_mask) return update_write_kind();
     f.select = f.bit_mask;
-    write_kind_all_planes = f.select == 0xFFFFFFFFu ? Write::AllPlanes : Write::Select;
     pick_write_kind();
   }
 
