@@ -92,11 +92,16 @@ struct PlanarFastPath {
   // machine's loads and stores name detail::running_planes itself, so that
   // the compiler sees that a store into the planes changes no field here.
   bool write_into(PlanarMemory* m, uint32_t linear, uint8_t value) const {
+    return write_all_planes(m, linear, value) || write_one_plane(m, linear, value) ||
+           write_cell_read_first(m, linear, value);
+  }
+  // The kinds that read the cell before they store it, Select and Combine
+  // (false, having done nothing, in any other state). Select, the other state
+  // of the engine's loops, in one straight line, so that a column loop takes
+  // no branch it need not.
+  bool write_cell_read_first(PlanarMemory* m, uint32_t linear, uint8_t value) const {
     if (linear - kBase >= kSize) return false;
     const auto offset = static_cast<uint16_t>(linear);
-    if (write_all_planes(m, linear, value) || write_one_plane(m, linear, value)) return true;
-    // The other states of the engine's loops in one straight line, so that a
-    // column loop takes no branch it need not.
     if (write_kind != Write::Select) [[unlikely]] return write_combined(m, offset, value);
     uint32_t& c = m->cells[offset];
     const uint32_t data = (value * 0x01010101u & select) | (m->latches & ~select);

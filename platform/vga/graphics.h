@@ -67,7 +67,6 @@ class GraphicsController {
 
   // Write mode 0 storing the CPU byte itself in every plane: no rotate, no
   // set/reset, replace, bit mask FFh.
-  bool plain_write() const { return fast_write_; }
   uint8_t write_mode() const { return write_mode_; }
   bool compare_read() const { return (regs_.mode & 0x08) != 0; }
   // The datapath's derived state, each spread over the four planes where it is
