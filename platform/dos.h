@@ -103,6 +103,11 @@ FarPtr<uint8_t> far_malloc(uint32_t bytes);
 void far_free(FarAddr block);
 template <class T>
 void far_free(FarPtr<T> block) { far_free(block.addr()); }
+// Cuts a live block down to bytes (1 up to its size) where it lies, as DOS
+// resizes a block: false, with nothing changed, for anything else.
+bool far_shrink(FarAddr block, uint32_t bytes);
+template <class T>
+bool far_shrink(FarPtr<T> block, uint32_t bytes) { return far_shrink(block.addr(), bytes); }
 uint32_t far_core_left();  // bytes still free on the far heap
 
 // ---- The program's data segment ----

@@ -39,6 +39,7 @@ class WorkBuffer {
   WorkBuffer(const WorkBuffer&) = delete;
   WorkBuffer& operator=(const WorkBuffer&) = delete;
   size_t bytes() const { return size_t{INCODE_SIZE} * kUnitBytes; }
+  bool enlarged() const { return enlarged_; }
 
  private:
   uint8_t remembered_;
@@ -251,6 +252,33 @@ void Decode_End() {
   INCODE_SIZE = 0;
 }
 
+namespace {
+
+// With the pixels decoded in DECODE, the buffer itself, cut down to the
+// image's n bytes, becomes the record's image, and a new buffer of the same
+// size takes its place: no copy of the pixels. A buffer enlarged for the call
+// alone is not made again (the caller puts back the size it had). False,
+// with nothing changed, where the heap has no room for the new buffer.
+bool hand_over_work_buffer(sprites* record, uint16_t n, bool enlarged) {
+  pc::FarPtr<uint8_t> replacement;
+  if (!enlarged) {
+    replacement = pc::far_malloc(uint32_t{INCODE_SIZE} * kUnitBytes);
+    if (!replacement) return false;
+  }
+  if (!pc::far_shrink(DECODE, n)) {
+    pc::far_free(replacement);
+    return false;
+  }
+  pc::far_free(record->image);
+  record->image = DECODE;
+  record->size = static_cast<uint16_t>(n + 4);
+  DECODE = replacement;
+  if (enlarged) INCODE_SIZE = 0;
+  return true;
+}
+
+}  // namespace
+
 void Decode_Data(sprites* record) {
   const uint16_t n = pixel_count(*record);
   if (record->size >= uint32_t{n} + 4 || !record->image) return;
@@ -278,6 +306,7 @@ void Decode_Data(sprites* record) {
   }
   if (!rle::decode(stream, length, decoded, n)) return;  // a stream cut short
   if (!decoded_copy.empty()) pc::far_copy_in(DECODE, decoded, n);
+  if (decoded_copy.empty() && hand_over_work_buffer(record, n, work.enlarged())) return;
   // The new block is taken before the old one goes where the heap allows, so
   // the record is whole or empty, never dangling.
   pc::FarPtr<uint8_t> image = pc::far_malloc(n);

@@ -82,6 +82,7 @@ size_t far_write(FarPtr<uint8_t> src, size_t count, std::FILE* stream) {
 
 FarPtr<uint8_t> far_malloc(uint32_t bytes) { return FarPtr<uint8_t>(far_heap().allocate(bytes)); }
 void far_free(FarAddr block) { far_heap().free(block); }
+bool far_shrink(FarAddr block, uint32_t bytes) { return far_heap().shrink(block, bytes); }
 uint32_t far_core_left() { return far_heap().bytes_free(); }
 
 namespace {

@@ -56,6 +56,22 @@ void FarHeap::free(FarAddr block) {
   }
 }
 
+bool FarHeap::shrink(FarAddr block, uint32_t bytes) {
+  auto it = live_.find(block.segment);
+  if (block.is_null() || block.offset != 0 || it == live_.end() || bytes == 0) return false;
+  const uint32_t paragraphs = (bytes + 15) / 16;
+  if (paragraphs > it->second) return false;
+  const uint32_t tail = it->second - paragraphs;
+  if (tail == 0) return true;
+  it->second = paragraphs;
+  // The tail becomes a live block of its own for a moment, so that freeing it
+  // joins it to whatever free space follows.
+  const auto tail_segment = static_cast<uint16_t>(block.segment + paragraphs);
+  live_[tail_segment] = tail;
+  free(FarAddr{tail_segment, 0});
+  return true;
+}
+
 uint32_t FarHeap::bytes_free() const {
   uint32_t total = 0;
   for (const auto& [segment, paragraphs] : free_) total += paragraphs * 16;

@@ -29,6 +29,10 @@ class FarHeap {
   FarAddr allocate(uint32_t bytes);
   // Frees a live block. Null is ignored; anything else is a FarHeapError.
   void free(FarAddr block);
+  // Cuts a live block down to `bytes` (at least 1, at most its size) where it
+  // lies, its tail freed, as a DOS block is resized: false, with nothing
+  // changed, for anything else.
+  bool shrink(FarAddr block, uint32_t bytes);
   uint32_t bytes_free() const;
   uint32_t block_size(FarAddr block) const;  // 0 when not a live block
   void reset();

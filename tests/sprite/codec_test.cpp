@@ -226,6 +226,47 @@ TEST_F(Codec, DecodeDataEnlargesTheBufferForTheCallOnly) {
   EXPECT_EQ(pc::far_core_left(), heap_at_start_);
 }
 
+// The decoded pixels are not copied: the work buffer, cut to the image's
+// size, becomes the image and a buffer of the same size replaces it. Where
+// the heap has no room for a second buffer, the pixels are copied into a new
+// image and the buffer stays where it was.
+TEST_F(Codec, DecodeDataMakesTheWorkBufferTheImageOrCopiesWhereNoSecondBufferFits) {
+  const Bytes stream = {0xC5, 0x21, 0x07, 0xFF, 0x22, 0xC0, 0x99, 0xE0, 0x23};  // 5 + 1 + 63 + 32 pixels
+  const Bytes pixels = concat(concat(concat(repeated(5, 0x21), {0x07}), repeated(63, 0x22)), repeated(32, 0x23));
+  ASSERT_EQ(Decode_Init(10), 1);
+  const pc::FarPtr<uint8_t> buffer = DECODE;
+  sprites record = make_record(101, 1, stream, static_cast<uint16_t>(stream.size() + 4));
+  const uint32_t free_before = pc::far_core_left();
+  Decode_Data(&record);
+  EXPECT_EQ(image_of(record), pixels);
+  EXPECT_EQ(record.image, buffer);
+  EXPECT_EQ(INCODE_SIZE, 10);
+  ASSERT_FALSE(DECODE.is_null());
+  EXPECT_NE(DECODE, record.image);
+  // The stream's block went back; the image holds 7 paragraphs.
+  EXPECT_EQ(free_before + 16 - 7 * 16, pc::far_core_left());
+  Free(&record);
+
+  record = make_record(101, 1, stream, static_cast<uint16_t>(stream.size() + 4));
+  std::vector<pc::FarPtr<uint8_t>> hog;
+  for (uint32_t bytes = 60000; bytes >= 16; bytes /= 2)
+    while (pc::far_core_left() > 4000 + bytes) {
+      const pc::FarPtr<uint8_t> block = pc::far_malloc(bytes);
+      if (!block) break;
+      hog.push_back(block);
+    }
+  ASSERT_LT(pc::far_core_left(), 10000u);
+  const pc::FarPtr<uint8_t> kept = DECODE;
+  Decode_Data(&record);
+  EXPECT_EQ(image_of(record), pixels);
+  EXPECT_EQ(DECODE, kept);
+  EXPECT_EQ(INCODE_SIZE, 10);
+  for (auto block : hog) pc::far_free(block);
+  Free(&record);
+  Decode_End();
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
 TEST_F(Codec, RangeConversionsSkipRawRecordsAndRecordsLargerThanTheirBuffer) {
   sprites array[3] = {make_record(4, 2, {0xC8, 0x11}, 6), make_record(2, 1, {0x01, 0x02}),
                       make_record(50, 50, {0xC1, 0x09}, 6)};

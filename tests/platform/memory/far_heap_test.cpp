@@ -51,5 +51,34 @@ TEST(FarHeap, FreeOfAnythingButALiveBlockIsAnError) {
   EXPECT_EQ(heap.bytes_free(), 0x10000u);
 }
 
+TEST(FarHeap, ShrinkKeepsTheBlockWhereItIsAndFreesItsTail) {
+  FarHeap heap(kFirst, kEnd);
+  FarAddr a = heap.allocate(0x1000);
+  FarAddr b = heap.allocate(0x1000);
+  heap.free(b);
+  ASSERT_TRUE(heap.shrink(a, 0x101));  // 17 paragraphs kept
+  EXPECT_EQ(heap.block_size(a), 0x110u);
+  EXPECT_EQ(heap.bytes_free(), 0x10000u - 0x110);
+  // The tail joined the free space after it: all of it is one block again.
+  EXPECT_EQ(heap.allocate(0x10000 - 0x110), (FarAddr{kFirst + 0x11, 0}));
+  heap.free(FarAddr{kFirst + 0x11, 0});
+  EXPECT_TRUE(heap.shrink(a, 0x110));  // its own size: nothing to free
+  EXPECT_EQ(heap.bytes_free(), 0x10000u - 0x110);
+}
+
+TEST(FarHeap, ShrinkOfAnythingButALiveBlockToAPartOfItChangesNothing) {
+  FarHeap heap(kFirst, kEnd);
+  FarAddr a = heap.allocate(64);
+  FarAddr b = heap.allocate(64);
+  EXPECT_FALSE(heap.shrink(a, 0));
+  EXPECT_FALSE(heap.shrink(a, 65));
+  EXPECT_FALSE(heap.shrink(FarAddr{a.segment, 4}, 16));
+  EXPECT_FALSE(heap.shrink(FarAddr{}, 16));
+  heap.free(b);
+  EXPECT_FALSE(heap.shrink(b, 16));
+  EXPECT_EQ(heap.block_size(a), 64u);
+  EXPECT_EQ(heap.bytes_free(), 0x10000u - 64);
+}
+
 }  // namespace
 }  // namespace pc
