@@ -190,6 +190,110 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi"))) bool decode_avx512_vb
   return decode_portably_from(stream, length, in - follows_header, out, done, pixels);
 }
 
+// 32 source bytes a pass, their headers found as the AVX-512 decoder finds
+// them, and each byte given the pixels it stands for (a single pixel 1, a
+// run's colour its header's count, a header 0). Each half of the pass (16
+// bytes, one lane) whose pixels are at most 64 is expanded without a store
+// per code: the running sum of its counts is searched for every output byte,
+// 32 bytes a step, two steps, and the byte found gives the colour. Stores
+// that overlap (a run at a time, a byte or two apart) are what this
+// hardware does slowest, so a code-at-a-time store, 64 bytes of colour of
+// which the code keeps its count, is left to halves with long runs. What a
+// half writes past its pixels is written again by the next.
+__attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size_t length, uint8_t* out,
+                                                     size_t pixels) {
+  constexpr uint32_t kEvenBytes = 0x55555555u;
+  constexpr size_t kExpanded = 64;  // the most pixels a half expands, and what it writes
+  const __m256i header_floor = _mm256_set1_epi8(static_cast<char>(kRunHeader));
+  const __m256i count_bits = _mm256_set1_epi8(kLongestRun);
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
+  // Byte i of a mask of 32 bits: its byte i / 8, then its bit i % 8.
+  const __m256i mask_byte = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                                             3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i mask_bit = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201ull));
+  // The output bytes of the two steps, as signed bytes for the comparison
+  // (AVX2 compares bytes only signed: both sides have the sign bit flipped).
+  const __m256i first_step = _mm256_xor_si256(
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                       26, 27, 28, 29, 30, 31),
+      sign);
+  const __m256i second_step = _mm256_add_epi8(first_step, _mm256_set1_epi8(32));
+  __m256i last = _mm256_setzero_si256();
+  uint32_t follows_header = 0;  // bit 0: the byte before the pass is a header
+  size_t in = 0, done = 0;
+  while (length - in >= 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stream + in));
+    const __m256i high_bytes = _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, header_floor), bytes);
+    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(high_bytes));
+    const uint32_t stretch_starts = high & ~(high << 1);
+    const uint32_t odd_stretches = (high + (stretch_starts & kEvenBytes & ~follows_header)) & high;
+    const uint32_t headers = ((high & ~odd_stretches) & kEvenBytes) | (odd_stretches & ~kEvenBytes);
+    const uint32_t colours = (headers << 1) | follows_header;
+    const __m256i before = _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(last, bytes, 0x21), 15);
+    const __m256i colour_bytes = _mm256_cmpeq_epi8(
+        _mm256_and_si256(_mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(colours)), mask_byte), mask_bit),
+        mask_bit);
+    const __m256i count = _mm256_blendv_epi8(_mm256_andnot_si256(high_bytes, one),
+                                             _mm256_and_si256(before, count_bits), colour_bytes);
+    const __m256i sums = _mm256_sad_epu8(count, _mm256_setzero_si256());
+    const __m128i low_sums = _mm256_castsi256_si128(sums);
+    const __m128i high_sums = _mm256_extracti128_si256(sums, 1);
+    const size_t halves[2] = {
+        static_cast<size_t>(_mm_cvtsi128_si64(_mm_add_epi64(low_sums, _mm_unpackhi_epi64(low_sums, low_sums)))),
+        static_cast<size_t>(_mm_cvtsi128_si64(_mm_add_epi64(high_sums, _mm_unpackhi_epi64(high_sums, high_sums))))};
+    if (pixels - done < halves[0] + halves[1] + kExpanded) break;
+    // Pixels up to and including each byte of its half (at most 255 kept).
+    __m256i sum = count;
+    sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 1));
+    sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 2));
+    sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 4));
+    sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 8));
+    sum = _mm256_xor_si256(sum, sign);
+    const uint32_t codes = colours | ~high;
+    for (int half = 0; half < 2; ++half) {
+      if (halves[half] <= kExpanded) {
+        const __m256i half_sum = half ? _mm256_permute2x128_si256(sum, sum, 0x11)
+                                      : _mm256_permute2x128_si256(sum, sum, 0x00);
+        const __m256i half_bytes = half ? _mm256_permute2x128_si256(bytes, bytes, 0x11)
+                                        : _mm256_permute2x128_si256(bytes, bytes, 0x00);
+        for (int step = 0; step < 2; ++step) {
+          const __m256i o = step ? second_step : first_step;
+          // The last byte whose sum is at most o, -1 for none: the byte
+          // after it gives output byte o.
+          __m256i found = _mm256_set1_epi8(-1);
+          for (int stride = 8; stride >= 1; stride /= 2) {
+            const __m256i probe = _mm256_add_epi8(found, _mm256_set1_epi8(static_cast<char>(stride)));
+            found = _mm256_blendv_epi8(probe, found, _mm256_cmpgt_epi8(_mm256_shuffle_epi8(half_sum, probe), o));
+          }
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done + 32 * step),
+                              _mm256_shuffle_epi8(half_bytes, _mm256_add_epi8(found, one)));
+        }
+        done += halves[half];
+        continue;
+      }
+      for (uint32_t left = (codes >> (16 * half)) & 0xFFFF; left != 0; left &= left - 1) {
+        const auto at = static_cast<unsigned>(__builtin_ctz(left)) + 16 * static_cast<unsigned>(half);
+        const bool run = (colours >> at) & 1;
+        const __m256i colour = _mm256_set1_epi8(static_cast<char>(stream[in + at]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), colour);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done + 32), colour);
+        done += run ? (stream[in + at - 1] & kLongestRun) : 1;
+      }
+    }
+    follows_header = headers >> 31;
+    last = bytes;
+    in += 32;
+  }
+  // A header that ended the last pass starts the rest.
+  return decode_portably_from(stream, length, in - follows_header, out, done, pixels);
+}
+
+bool host_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+}
+
 bool host_has_avx512_vbmi() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -200,18 +304,30 @@ bool decode_avx512_vbmi(const uint8_t* stream, size_t length, uint8_t* out, size
   return decode_portably_from(stream, length, 0, out, 0, pixels);
 }
 bool host_has_avx512_vbmi() { return false; }
+bool decode_avx2(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels) {
+  return decode_portably_from(stream, length, 0, out, 0, pixels);
+}
+bool host_has_avx2() { return false; }
 #endif
+
+bool can_run_avx2() {
+  static const bool can = host_has_avx2();
+  return can;
+}
 
 }  // namespace
 
 Decoder best_decoder() {
-  static const Decoder best = host_has_avx512_vbmi() ? Decoder::Avx512Vbmi : Decoder::Portable;
+  static const Decoder best = host_has_avx512_vbmi() ? Decoder::Avx512Vbmi
+                              : can_run_avx2()        ? Decoder::Avx2
+                                                      : Decoder::Portable;
   return best;
 }
 
 bool decode(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels, Decoder decoder) {
   if (decoder == Decoder::Avx512Vbmi && best_decoder() == Decoder::Avx512Vbmi)
     return decode_avx512_vbmi(stream, length, out, pixels);
+  if (decoder == Decoder::Avx2 && can_run_avx2()) return decode_avx2(stream, length, out, pixels);
   return decode_portably_from(stream, length, 0, out, 0, pixels);
 }
 

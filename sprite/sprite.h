@@ -83,8 +83,9 @@ void Free(sprites* record);
 // drawing calls and the image files share.
 namespace rle {
 // The decoders this host can run. Each gives the same pixels and the same
-// result from the same stream; the vectorised one needs AVX-512 VBMI.
-enum class Decoder : uint8_t { Portable, Avx512Vbmi };
+// result from the same stream; the vectorised ones need AVX2 (and BMI1) or
+// AVX-512 VBMI.
+enum class Decoder : uint8_t { Portable, Avx2, Avx512Vbmi };
 Decoder best_decoder();
 // Decodes until `pixels` bytes are out (a run reaching past them is cut).
 // False when the stream ends first; out's bytes are then of no use. A decoder

@@ -171,7 +171,7 @@ TEST_F(Codec, EveryDecoderGivesWhatTheRulesGiveAndWritesNothingPastThePixels) {
         const Bytes stream(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
         Bytes want(pixels);
         const bool whole_picture = decode_by_the_rules(stream, want);
-        for (const rle::Decoder decoder : {rle::Decoder::Portable, rle::Decoder::Avx512Vbmi}) {
+        for (const rle::Decoder decoder : {rle::Decoder::Portable, rle::Decoder::Avx2, rle::Decoder::Avx512Vbmi}) {
           SCOPED_TRACE(testing::Message() << "pixels " << pixels << ", kind " << kind << ", " << length
                                           << " stream bytes, decoder " << static_cast<int>(decoder));
           Bytes out(pixels + kGuard, 0xEE);
