@@ -641,19 +641,25 @@ BENCHMARK(BM_EmuScanOut);
 void BM_HostScanOut(benchmark::State& state) {
   std::vector<uint8_t> pixels(kScreenBytes);
   for (uint32_t i = 0; i < kScreenBytes; ++i) pixels[i] = static_cast<uint8_t>(i * 13);
-  // The portable lookup of the scan-out: a 4-byte entry per colour, stored
-  // 3 bytes apart, the last pixel as three single bytes. (The scan-out uses
-  // byte permutes instead where the host has AVX-512 VBMI.)
-  std::array<uint32_t, 256> palette;
+  // The portable lookup of the scan-out: each colour's 3 bytes in a word, and
+  // in a second table 3 bytes up, so that a pair of pixels is one OR and one
+  // 8-byte store 6 bytes after the last, the last pair stored as 6 bytes.
+  // (The scan-out uses byte permutes instead where the host has AVX-512 VBMI.)
+  std::array<uint64_t, 256> left, right;
   for (int i = 0; i < 256; ++i) {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 0};
-    std::memcpy(&palette[i], bytes, 4);
+    const uint8_t bytes[8] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3)};
+    std::memcpy(&left[i], bytes, 8);
+    right[i] = left[i] << 24;
   }
   auto frame = std::make_unique<pc::Frame>();
   for (auto _ : state) {
     uint8_t* rgb = frame->rgb.data();
-    for (uint32_t i = 0; i + 1 < kScreenBytes; ++i, rgb += 3) std::memcpy(rgb, &palette[pixels[i]], 4);
-    std::memcpy(rgb, &palette[pixels[kScreenBytes - 1]], 3);
+    for (uint32_t i = 0; i + 2 < kScreenBytes; i += 2, rgb += 6) {
+      const uint64_t pair = left[pixels[i]] | right[pixels[i + 1]];
+      std::memcpy(rgb, &pair, 8);
+    }
+    const uint64_t last = left[pixels[kScreenBytes - 2]] | right[pixels[kScreenBytes - 1]];
+    std::memcpy(rgb, &last, 6);
     benchmark::DoNotOptimize(frame->rgb.data());
     benchmark::ClobberMemory();
   }

@@ -135,19 +135,21 @@ bool scan_out_256(const ScanOutSource& source, Frame& out, PixelLookup lookup) {
   const AttributeController& attribute = source.attribute;
   if (!shows_256_colours(attribute)) return false;
 
-  // Each colour as four bytes (red, green, blue, unused) in memory order, so
-  // that four pixels are put together in two words.
+  // Each colour as a word twice over: red, green, blue in its bytes 0 to 2 in
+  // memory order, and in its bytes 3 to 5, so that two pixels are one OR.
   std::array<Rgb, 256> lut;
-  std::array<uint32_t, 256> lut4;
+  std::array<uint64_t, 256> left, right;
   ComponentTables components;
   for (int i = 0; i < 256; ++i) {
     const auto& e = source.dac.entry(static_cast<uint8_t>(i & source.dac.read_pel_mask()));
     lut[i] = Rgb{dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
-    const uint8_t bytes[4] = {lut[i].r, lut[i].g, lut[i].b, 0};
-    std::memcpy(&lut4[i], bytes, 4);
-    components.red[i] = lut[i].r;
-    components.green[i] = lut[i].g;
-    components.blue[i] = lut[i].b;
+    left[i] = lut[i].r | uint32_t{lut[i].g} << 8 | uint32_t{lut[i].b} << 16;
+    right[i] = left[i] << 24;
+    if (lookup == PixelLookup::Avx512Vbmi) {
+      components.red[i] = lut[i].r;
+      components.green[i] = lut[i].g;
+      components.blue[i] = lut[i].b;
+    }
   }
   if (source.screen_off) {
     fill(out, Rgb{0, 0, 0});
@@ -204,11 +206,28 @@ bool scan_out_256(const ScanOutSource& source, Frame& out, PixelLookup lookup) {
         rgb += 3 * x;
       }
       if constexpr (little_endian) {
+        // Sixteen pixels a step, their indices in two words, each pair of
+        // pixels one 8-byte store. A store's top two bytes are zero and what
+        // follows overwrites them: the next pair, the border or the next row;
+        // only on the frame's last row would they fall past the frame, so its
+        // steps stop short of the last pixel.
+        const int steps_end = next_row + 1 < Frame::kHeight ? visible_width : visible_width - 1;
+        for (; x + 16 <= steps_end; x += 16, rgb += 48) {
+          uint64_t indices[2];
+          std::memcpy(indices, row + x, 16);
+          for (int half = 0; half < 2; ++half) {
+            uint64_t i = indices[half];
+            for (int k = 0; k < 4; ++k, i >>= 16) {
+              const uint64_t pair = left[i & 0xFF] | right[(i >> 8) & 0xFF];
+              std::memcpy(rgb + 24 * half + 6 * k, &pair, 8);
+            }
+          }
+        }
         // Four pixels, 12 bytes, as one 8-byte and one 4-byte store.
         for (; x + 4 <= visible_width; x += 4, rgb += 12) {
-          const uint64_t c0 = lut4[row[x]], c1 = lut4[row[x + 1]], c2 = lut4[row[x + 2]], c3 = lut4[row[x + 3]];
-          const uint64_t first = c0 | (c1 << 24) | (c2 << 48);
-          const auto second = static_cast<uint32_t>((c2 >> 16) | (c3 << 8));
+          const uint64_t c2 = left[row[x + 2]];
+          const uint64_t first = left[row[x]] | right[row[x + 1]] | (c2 << 48);
+          const auto second = static_cast<uint32_t>((c2 >> 16) | (left[row[x + 3]] << 8));
           std::memcpy(rgb, &first, 8);
           std::memcpy(rgb + 8, &second, 4);
         }

@@ -92,6 +92,50 @@ TEST_F(ScanOutTest, EveryPixelLookupGivesTheSameFrame) {
   same_frames("narrow display");
 }
 
+// Every pixel of an unchained frame is the DAC colour of its plane byte, with
+// each lookup: random planes, each panning (the rows' pixels start at any of
+// the four planes), and a display 240 pixels wide with the border beside it.
+TEST_F(ScanOutTest, EveryPixelShowsTheColourOfItsPlaneByte) {
+  uint32_t seed = 777;
+  std::vector<uint8_t> planes(4 * 0x10000);
+  for (int p = 0; p < 4; ++p)
+    for (uint32_t o = 0; o < 0x10000; ++o) {
+      planes[p * 0x10000 + o] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+      vga.set_plane_byte(p, static_cast<uint16_t>(o), planes[p * 0x10000 + o]);
+    }
+  unchain();
+  set_attribute(0x11, 0x55);
+  const auto check = [&](pc::PixelLookup lookup, int width, int shift, uint16_t start, const char* what) {
+    pc::Frame shown;
+    const pc::PcTime begin = vga.next_frame_start(host.time);
+    host.time = begin;
+    ASSERT_TRUE(vga.compose_frame(begin, shown, lookup));
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const int v = x + shift;
+        const Rgb want = x < width ? colour(planes[(v & 3) * 0x10000 + ((start + y * 80 + (v >> 2)) & 0xFFFF)])
+                                   : colour(0x55);
+        if (at(shown, x, y) != want) {
+          ADD_FAILURE() << what << ": pixel " << x << ", " << y << " of lookup " << int(lookup) << ", shift "
+                        << shift;
+          return;
+        }
+      }
+  };
+  for (pc::PixelLookup lookup : {pc::PixelLookup::Portable, pc::best_pixel_lookup()}) {
+    outw(0x3D4, 0x4F01);  // 80 characters displayed: 320 pixels
+    for (int shift = 0; shift < 4; ++shift) {
+      const auto start = static_cast<uint16_t>(shift * 37 + 1);
+      set_start(start);
+      set_panning(static_cast<uint8_t>(2 * shift));
+      check(lookup, 320, shift, start, "full width");
+    }
+    outw(0x3D4, 0x2011);  // unprotect the horizontal registers
+    outw(0x3D4, 0x3B01);  // 60 characters displayed: 240 pixels
+    check(lookup, 240, 3, 112, "narrow display");
+  }
+}
+
 TEST_F(ScanOutTest, ChainedMode13hShowsEachByteAsAPixel) {
   for (int x = 0; x < 320; ++x) wb(0xA000, static_cast<uint16_t>(x), static_cast<uint8_t>(x));
   wb(0xA000, 199 * 320 + 319, 0x77);
