@@ -56,6 +56,23 @@ std::vector<uint8_t> image_bytes(const sprites& record) {
   return bytes;
 }
 
+bool decode_record(const sprites& record, pc::FarPtr<uint8_t> destination, uint16_t pixels) {
+  size_t length = record.size > 4 ? record.size - 4u : 0u;
+  uint8_t* out = pc::far_host_bytes(destination, pixels);
+  const uint8_t* stream = pc::far_host_bytes(record.image, length);
+  std::vector<uint8_t> stream_copy;
+  if (!stream || (out && stream < out + pixels && out < stream + length)) {
+    stream_copy = image_bytes(record);
+    stream = stream_copy.data();
+    length = stream_copy.size();
+  }
+  if (out) return decode(stream, length, out, pixels);
+  std::vector<uint8_t> decoded(pixels);
+  if (!decode(stream, length, decoded.data(), pixels)) return false;
+  pc::far_copy_in(destination, decoded.data(), pixels);
+  return true;
+}
+
 namespace {
 
 // Decoding from source index `in` and output index `done` on, `in` being the
@@ -404,26 +421,8 @@ void Decode_Data(sprites* record) {
   // A record whose image is the work buffer itself stays as it was: releasing
   // its image would release the buffer.
   if (record->image == DECODE) return;
-  // The stream is read where it lies and the pixels decoded straight into
-  // DECODE, unless the stream wraps round its segment or shares bytes with
-  // the buffer: then from a copy.
-  size_t length = record->size > 4 ? record->size - 4u : 0u;
-  uint8_t* decoded = pc::far_host_bytes(DECODE, n);
-  const uint8_t* stream = pc::far_host_bytes(record->image, length);
-  std::vector<uint8_t> stream_copy;
-  if (!stream || (decoded && stream < decoded + n && decoded < stream + length)) {
-    stream_copy = image_bytes(*record);
-    stream = stream_copy.data();
-    length = stream_copy.size();
-  }
-  std::vector<uint8_t> decoded_copy;
-  if (!decoded) {
-    decoded_copy.resize(n);
-    decoded = decoded_copy.data();
-  }
-  if (!rle::decode(stream, length, decoded, n)) return;  // a stream cut short
-  if (!decoded_copy.empty()) pc::far_copy_in(DECODE, decoded, n);
-  if (decoded_copy.empty() && hand_over_work_buffer(record, n, work.enlarged())) return;
+  if (!rle::decode_record(*record, DECODE, n)) return;  // a stream cut short
+  if (hand_over_work_buffer(record, n, work.enlarged())) return;
   // The new block is taken before the old one goes where the heap allows, so
   // the record is whole or empty, never dangling.
   pc::FarPtr<uint8_t> image = pc::far_malloc(n);
@@ -431,7 +430,7 @@ void Decode_Data(sprites* record) {
   if (!image) image = pc::far_malloc(n);
   record->image = image;
   record->size = static_cast<uint16_t>(n + 4);
-  if (image) pc::far_copy_in(image, decoded, n);
+  if (image) pc::rep_movsb(image.addr(), DECODE.addr(), n);
 }
 
 void Incode_Data(sprites* record) {

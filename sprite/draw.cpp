@@ -2,7 +2,6 @@
 // planar, zoomed or rotated blitter; the two that draw encoded records through
 // the work buffer DECODE; and the grabs of a screen rectangle into a record.
 #include <cstdint>
-#include <vector>
 
 #include "display/display.h"
 #include "sprite/sprite.h"
@@ -66,24 +65,16 @@ class DecodeBufferFor {
 };
 
 // The record's pixels into DECODE, raw or decoded from its stream, then
-// draw(DECODE). The stream is decoded on the host, within its bounds, before
-// any of it reaches DECODE, which holds at most 64000 pixels.
+// draw(DECODE), which holds at most 64000 pixels. A stream that ends too soon
+// is not a picture of this record: nothing is drawn.
 template <class Draw>
 void draw_through_decode(const sprites* record, Draw draw) {
   const uint32_t pixels = pixels_of(record);
   if (!record->image || pixels == 0 || pixels > kLargestDecoded || record->size < 4) return;
-  std::vector<uint8_t> decoded;
-  const bool raw = record->size - 4u == pixels;
-  if (!raw) {
-    const std::vector<uint8_t> stream = rle::image_bytes(*record);
-    decoded.resize(pixels);
-    // A stream that ends too soon is not a picture of this record.
-    if (!rle::decode(stream.data(), stream.size(), decoded.data(), decoded.size())) return;
-  }
   const DecodeBufferFor buffer(pixels);
   if (!buffer.ready()) return;
-  if (raw) SMem_Copy(DECODE, record->image, static_cast<uint16_t>(pixels));
-  else pc::far_copy_in(DECODE, decoded.data(), decoded.size());
+  if (record->size - 4u == pixels) SMem_Copy(DECODE, record->image, static_cast<uint16_t>(pixels));
+  else if (!rle::decode_record(*record, DECODE, static_cast<uint16_t>(pixels))) return;
   draw(DECODE);
 }
 

@@ -100,6 +100,11 @@ size_t encode(const uint8_t* pixels, size_t count, uint16_t row_width, uint8_t* 
 inline uint16_t pixel_count(const sprites& record) { return static_cast<uint16_t>(record.x * record.y); }
 // The size - 4 bytes a record holds at image, as a host copy.
 std::vector<uint8_t> image_bytes(const sprites& record);
+// The record's stream decoded into the `pixels` bytes at destination, read
+// and written where they lie, or through host copies where either wraps
+// round its segment or the two share bytes. False when the stream ends
+// first; destination's bytes are then of no use.
+bool decode_record(const sprites& record, pc::FarPtr<uint8_t> destination, uint16_t pixels);
 // A work buffer's unit: the codec's sizes count thousands of bytes.
 constexpr uint32_t kUnitBytes = 1000;
 }  // namespace rle
