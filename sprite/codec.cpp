@@ -290,6 +290,18 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
         done += halves[half];
         continue;
       }
+      if (((headers >> (16 * half)) & 0xFFFF) == (kEvenBytes & 0xFFFF)) {
+        // Eight runs, as long bands of one colour are: a loop of a fixed
+        // length, each run's count from its header.
+        const uint8_t* code = stream + in + 16 * half;
+        for (int k = 0; k < 16; k += 2) {
+          const __m256i colour = _mm256_set1_epi8(static_cast<char>(code[k + 1]));
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), colour);
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done + 32), colour);
+          done += code[k] & kLongestRun;
+        }
+        continue;
+      }
       for (uint32_t left = (codes >> (16 * half)) & 0xFFFF; left != 0; left &= left - 1) {
         const auto at = static_cast<unsigned>(__builtin_ctz(left)) + 16 * static_cast<unsigned>(half);
         const bool run = (colours >> at) & 1;

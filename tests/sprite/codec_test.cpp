@@ -138,7 +138,8 @@ bool decode_by_the_rules(const Bytes& stream, Bytes& out) {
 // Streams of the kinds a decoder must tell apart: an encoder's from drawn art
 // (long runs, then short runs among single pixels), bytes at random, and
 // stretches of bytes from C0 up (headers and colours alike), with runs of
-// count 0 among them.
+// count 0 among them, and bands of equal runs (any count, any colour) between
+// single pixels and short runs.
 Bytes stream_of_kind(int kind, size_t pixels, std::mt19937& random) {
   Bytes stream;
   if (kind == 0) {
@@ -154,7 +155,16 @@ Bytes stream_of_kind(int kind, size_t pixels, std::mt19937& random) {
     const uint32_t r = random();
     if (kind == 1) stream.push_back(static_cast<uint8_t>(r));
     else if (kind == 2) stream.push_back(static_cast<uint8_t>(r % 3 ? 0xC0 + (r >> 8) % 8 : (r >> 16) % 0xC0));
-    else stream.push_back(static_cast<uint8_t>(r % 8 ? 0xC0 | (r >> 8) : (r >> 16) % 0xC0));
+    else if (kind == 3) stream.push_back(static_cast<uint8_t>(r % 8 ? 0xC0 | (r >> 8) : (r >> 16) % 0xC0));
+    else if (r % 2) {
+      const auto header = static_cast<uint8_t>(r % 3 ? 0xFF : 0xC0 | (r >> 8));
+      for (uint32_t runs = 1 + (r >> 16) % 40; runs > 0; --runs)
+        stream.insert(stream.end(), {header, static_cast<uint8_t>(r >> 24)});
+    } else if (r % 4 == 0) {
+      stream.insert(stream.end(), {static_cast<uint8_t>(0xC0 + (r >> 8) % 8), static_cast<uint8_t>(r >> 16)});
+    } else {
+      stream.push_back(static_cast<uint8_t>((r >> 8) % 0xC0));
+    }
   }
   return stream;
 }
@@ -164,7 +174,7 @@ TEST_F(Codec, EveryDecoderGivesWhatTheRulesGiveAndWritesNothingPastThePixels) {
   std::mt19937 random(2026);
   for (const size_t pixels : {size_t{1}, size_t{63}, size_t{255}, size_t{256}, size_t{257}, size_t{320},
                               size_t{1000}, size_t{4097}, size_t{64000}}) {
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < 5; ++kind) {
       const Bytes whole = stream_of_kind(kind, pixels, random);
       // The stream as it is, and cut short at a random place.
       for (const size_t length : {whole.size(), static_cast<size_t>(random() % (whole.size() + 1))}) {
