@@ -224,18 +224,16 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
   const __m256i header_floor = _mm256_set1_epi8(static_cast<char>(kRunHeader));
   const __m256i count_bits = _mm256_set1_epi8(kLongestRun);
   const __m256i one = _mm256_set1_epi8(1);
-  const __m256i sign = _mm256_set1_epi8(static_cast<char>(0x80));
   // Byte i of a mask of 32 bits: its byte i / 8, then its bit i % 8.
   const __m256i mask_byte = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
                                              3, 3, 3, 3, 3, 3, 3, 3);
   const __m256i mask_bit = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201ull));
-  // The output bytes of the two steps, as signed bytes for the comparison
-  // (AVX2 compares bytes only signed: both sides have the sign bit flipped).
-  const __m256i first_step = _mm256_xor_si256(
-      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
-                       26, 27, 28, 29, 30, 31),
-      sign);
+  // The output bytes of the two steps. Halves searched have 64 pixels or
+  // fewer, so their starts compare as signed bytes, as AVX2 compares them.
+  const __m256i first_step = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                              20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   const __m256i second_step = _mm256_add_epi8(first_step, _mm256_set1_epi8(32));
+  const __m256i strides[4] = {_mm256_set1_epi8(8), _mm256_set1_epi8(4), _mm256_set1_epi8(2), one};
   __m256i last = _mm256_setzero_si256();
   uint32_t follows_header = 0;  // bit 0: the byte before the pass is a header
   size_t in = 0, done = 0;
@@ -266,26 +264,27 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
     sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 2));
     sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 4));
     sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 8));
-    sum = _mm256_xor_si256(sum, sign);
+    // Where each byte's pixels start in its half.
+    const __m256i start = _mm256_slli_si256(sum, 1);
     const uint32_t codes = colours | ~high;
     for (int half = 0; half < 2; ++half) {
       if (halves[half] <= kExpanded) {
-        const __m256i half_sum = half ? _mm256_permute2x128_si256(sum, sum, 0x11)
-                                      : _mm256_permute2x128_si256(sum, sum, 0x00);
+        const __m256i half_start = half ? _mm256_permute2x128_si256(start, start, 0x11)
+                                        : _mm256_permute2x128_si256(start, start, 0x00);
         const __m256i half_bytes = half ? _mm256_permute2x128_si256(bytes, bytes, 0x11)
                                         : _mm256_permute2x128_si256(bytes, bytes, 0x00);
         const int steps = halves[half] <= 32 ? 1 : 2;
         for (int step = 0; step < steps; ++step) {
           const __m256i o = step ? second_step : first_step;
-          // The last byte whose sum is at most o, -1 for none: the byte
-          // after it gives output byte o.
-          __m256i found = _mm256_set1_epi8(-1);
-          for (int stride = 8; stride >= 1; stride /= 2) {
-            const __m256i probe = _mm256_add_epi8(found, _mm256_set1_epi8(static_cast<char>(stride)));
-            found = _mm256_blendv_epi8(probe, found, _mm256_cmpgt_epi8(_mm256_shuffle_epi8(half_sum, probe), o));
+          // The last byte whose pixels start at or before o gives output
+          // byte o (the first byte's start at 0, so there always is one).
+          __m256i found = _mm256_setzero_si256();
+          for (const __m256i& stride : strides) {
+            const __m256i probe = _mm256_add_epi8(found, stride);
+            found = _mm256_blendv_epi8(probe, found, _mm256_cmpgt_epi8(_mm256_shuffle_epi8(half_start, probe), o));
           }
           _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done + 32 * step),
-                              _mm256_shuffle_epi8(half_bytes, _mm256_add_epi8(found, one)));
+                              _mm256_shuffle_epi8(half_bytes, found));
         }
         done += halves[half];
         continue;
