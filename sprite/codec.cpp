@@ -252,11 +252,9 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
     const __m256i count = _mm256_blendv_epi8(_mm256_andnot_si256(high_bytes, one),
                                              _mm256_and_si256(before, count_bits), colour_bytes);
     const __m256i sums = _mm256_sad_epu8(count, _mm256_setzero_si256());
-    const __m128i low_sums = _mm256_castsi256_si128(sums);
-    const __m128i high_sums = _mm256_extracti128_si256(sums, 1);
-    const size_t halves[2] = {
-        static_cast<size_t>(_mm_cvtsi128_si64(_mm_add_epi64(low_sums, _mm_unpackhi_epi64(low_sums, low_sums)))),
-        static_cast<size_t>(_mm_cvtsi128_si64(_mm_add_epi64(high_sums, _mm_unpackhi_epi64(high_sums, high_sums))))};
+    const __m256i half_sums = _mm256_add_epi64(sums, _mm256_bsrli_epi128(sums, 8));
+    const size_t halves[2] = {static_cast<size_t>(_mm256_cvtsi256_si32(half_sums)),
+                              static_cast<size_t>(_mm256_extract_epi32(half_sums, 4))};
     if (pixels - done < halves[0] + halves[1] + kExpanded) break;
     // Pixels up to and including each byte of its half (at most 255 kept).
     __m256i sum = count;
@@ -267,6 +265,7 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
     // Where each byte's pixels start in its half.
     const __m256i start = _mm256_slli_si256(sum, 1);
     const uint32_t codes = colours | ~high;
+#pragma GCC unroll 2
     for (int half = 0; half < 2; ++half) {
       if (halves[half] <= kExpanded) {
         const __m256i half_start = half ? _mm256_permute2x128_si256(start, start, 0x11)
