@@ -236,6 +236,7 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
   const __m256i strides[4] = {_mm256_set1_epi8(8), _mm256_set1_epi8(4), _mm256_set1_epi8(2), one};
   __m256i last = _mm256_setzero_si256();
   uint32_t follows_header = 0;  // bit 0: the byte before the pass is a header
+  uint32_t last_high = 0;       // bit 0: the byte before the pass is from C0 up
   size_t in = 0, done = 0;
   while (length - in >= 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stream + in));
@@ -246,9 +247,13 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
     const uint32_t headers = ((high & ~odd_stretches) & kEvenBytes) | (odd_stretches & ~kEvenBytes);
     const uint32_t colours = (headers << 1) | follows_header;
     const __m256i before = _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(last, bytes, 0x21), 15);
-    const __m256i colour_bytes = _mm256_cmpeq_epi8(
-        _mm256_and_si256(_mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(colours)), mask_byte), mask_bit),
-        mask_bit);
+    // The colours are the bytes after a byte from C0 up, unless a run's
+    // colour is from C0 up itself: only then is the mask spread over bytes.
+    __m256i colour_bytes = _mm256_cmpeq_epi8(_mm256_max_epu8(before, header_floor), before);
+    if (colours != ((high << 1) | last_high))
+      colour_bytes = _mm256_cmpeq_epi8(
+          _mm256_and_si256(_mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(colours)), mask_byte), mask_bit),
+          mask_bit);
     const __m256i count = _mm256_blendv_epi8(_mm256_andnot_si256(high_bytes, one),
                                              _mm256_and_si256(before, count_bits), colour_bytes);
     const __m256i sums = _mm256_sad_epu8(count, _mm256_setzero_si256());
@@ -310,6 +315,7 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
       }
     }
     follows_header = headers >> 31;
+    last_high = high >> 31;
     last = bytes;
     in += 32;
   }
