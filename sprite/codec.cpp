@@ -234,7 +234,6 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
                                               20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   const __m256i second_step = _mm256_add_epi8(first_step, _mm256_set1_epi8(32));
   const __m256i strides[4] = {_mm256_set1_epi8(8), _mm256_set1_epi8(4), _mm256_set1_epi8(2), one};
-  __m256i last = _mm256_setzero_si256();
   uint32_t follows_header = 0;  // bit 0: the byte before the pass is a header
   uint32_t last_high = 0;       // bit 0: the byte before the pass is from C0 up
   size_t in = 0, done = 0;
@@ -246,7 +245,11 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
     const uint32_t odd_stretches = (high + (stretch_starts & kEvenBytes & ~follows_header)) & high;
     const uint32_t headers = ((high & ~odd_stretches) & kEvenBytes) | (odd_stretches & ~kEvenBytes);
     const uint32_t colours = (headers << 1) | follows_header;
-    const __m256i before = _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(last, bytes, 0x21), 15);
+    // Each byte's byte before, read again one byte back (a load, not two
+    // shuffles), except at the start of the stream, which has none.
+    const __m256i before =
+        in ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stream + in - 1))
+           : _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(_mm256_setzero_si256(), bytes, 0x21), 15);
     // The colours are the bytes after a byte from C0 up, unless a run's
     // colour is from C0 up itself: only then is the mask spread over bytes.
     __m256i colour_bytes = _mm256_cmpeq_epi8(_mm256_max_epu8(before, header_floor), before);
@@ -275,8 +278,9 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
       if (halves[half] <= kExpanded) {
         const __m256i half_start = half ? _mm256_permute2x128_si256(start, start, 0x11)
                                         : _mm256_permute2x128_si256(start, start, 0x00);
-        const __m256i half_bytes = half ? _mm256_permute2x128_si256(bytes, bytes, 0x11)
-                                        : _mm256_permute2x128_si256(bytes, bytes, 0x00);
+        // Loaded again, in both lanes: a load, where moving lanes is a shuffle.
+        const __m256i half_bytes =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stream + in + 16 * half)));
         const int steps = halves[half] <= 32 ? 1 : 2;
         for (int step = 0; step < steps; ++step) {
           const __m256i o = step ? second_step : first_step;
@@ -316,7 +320,6 @@ __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size
     }
     follows_header = headers >> 31;
     last_high = high >> 31;
-    last = bytes;
     in += 32;
   }
   // A header that ended the last pass starts the rest.
