@@ -211,12 +211,15 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi"))) bool decode_avx512_vb
 // them, and each byte given the pixels it stands for (a single pixel 1, a
 // run's colour its header's count, a header 0). Each half of the pass (16
 // bytes, one lane) whose pixels are at most 64 is expanded without a store
-// per code: the running sum of its counts is searched for every output
-// byte, 32 bytes a step, one step or two, and the byte found gives the
-// colour. Stores that overlap (a run at a time, a byte or two apart) are
-// what this hardware does slowest, so a code-at-a-time store, 64 bytes of
-// colour of which the code keeps its count, is left to halves with long
-// runs. What a half writes past its pixels is written again by the next.
+// per code: where each byte's pixels start (the running sum of its counts)
+// is searched for every output byte, 32 bytes a step, one step or two, and
+// the byte found gives the colour. Stores that overlap (a run at a time, a
+// byte or two apart) are what this hardware does slowest, so a code-at-a-time
+// store, 64 bytes of colour of which the code keeps its count, is left to
+// halves with long runs; a half of eight runs, as bands of one colour give,
+// takes them in a loop of fixed length. The loop is short of shuffles, which
+// limit it most: what can be loaded again from the stream is. What a half
+// writes past its pixels is written again by the next.
 __attribute__((target("avx2,bmi"))) bool decode_avx2(const uint8_t* stream, size_t length, uint8_t* out,
                                                      size_t pixels) {
   constexpr uint32_t kEvenBytes = 0x55555555u;
