@@ -18,33 +18,12 @@ namespace {
 using rle::image_bytes;
 using rle::kUnitBytes;
 using rle::pixel_count;
+using rle::WorkBuffer;
 
 constexpr uint8_t kRunHeader = 0xC0;
 constexpr uint8_t kLongestRun = 0x3F;
 constexpr uint16_t kPageBand = 16000;  // one 320 x 200 page in each plane
 constexpr uint16_t kTrailingZeros = 200;
-
-// DECODE at least `pixels` bytes for the length of one call, then back to the
-// size it had. A buffer that cannot be made large enough leaves ok() false.
-class WorkBuffer {
- public:
-  explicit WorkBuffer(uint16_t pixels) : remembered_(INCODE_SIZE) {
-    if (uint32_t{INCODE_SIZE} * kUnitBytes >= pixels) return;
-    enlarged_ = true;
-    Decode_Init(static_cast<uint8_t>(std::min<uint32_t>(pixels / kUnitBytes + 1, 0xFF)));
-  }
-  ~WorkBuffer() {
-    if (enlarged_) Decode_Init(remembered_);
-  }
-  WorkBuffer(const WorkBuffer&) = delete;
-  WorkBuffer& operator=(const WorkBuffer&) = delete;
-  size_t bytes() const { return size_t{INCODE_SIZE} * kUnitBytes; }
-  bool enlarged() const { return enlarged_; }
-
- private:
-  uint8_t remembered_;
-  bool enlarged_ = false;
-};
 
 }  // namespace
 

@@ -10,8 +10,7 @@ namespace {
 
 constexpr int32_t kZoomUnit = 32;                        // zoom factors are in 1/32
 constexpr uint32_t kLargestImage = 0xFFFF - 4;           // what size can count besides x and y
-constexpr uint32_t kBufferUnit = 1000;                   // DECODE is sized in thousands
-constexpr uint32_t kLargestDecoded = kMaxCodecUnits * kBufferUnit;
+constexpr uint32_t kLargestDecoded = kMaxCodecUnits * rle::kUnitBytes;
 
 // x * y when both are positive, else 0: a record of no pixels draws nothing.
 uint32_t pixels_of(const sprites* record) {
@@ -40,30 +39,6 @@ void zoom_moved(int32_t x, int32_t y, const sprites* record, int16_t zx, int16_t
   ZCPut_Spr(static_cast<int16_t>(x), static_cast<int16_t>(y), record, zx, zy, mode);
 }
 
-// DECODE holds at least `pixels` bytes for the duration of a call, and has
-// its old size again afterwards.
-class DecodeBufferFor {
- public:
-  explicit DecodeBufferFor(uint32_t pixels) : remembered_(INCODE_SIZE) {
-    if (uint32_t{INCODE_SIZE} * kBufferUnit >= pixels) return;
-    enlarged_ = true;
-    ready_ = Decode_Init(static_cast<uint8_t>(pixels / kBufferUnit + 1)) == 1;
-  }
-  ~DecodeBufferFor() {
-    if (!enlarged_) return;
-    if (remembered_ != 0) Decode_Init(remembered_);
-    else Decode_End();
-  }
-  DecodeBufferFor(const DecodeBufferFor&) = delete;
-  DecodeBufferFor& operator=(const DecodeBufferFor&) = delete;
-  bool ready() const { return ready_; }
-
- private:
-  uint8_t remembered_;
-  bool enlarged_ = false;
-  bool ready_ = true;
-};
-
 // The record's pixels into DECODE, raw or decoded from its stream, then
 // draw(DECODE), which holds at most 64000 pixels. A stream that ends too soon
 // is not a picture of this record: nothing is drawn.
@@ -71,8 +46,8 @@ template <class Draw>
 void draw_through_decode(const sprites* record, Draw draw) {
   const uint32_t pixels = pixels_of(record);
   if (!record->image || pixels == 0 || pixels > kLargestDecoded || record->size < 4) return;
-  const DecodeBufferFor buffer(pixels);
-  if (!buffer.ready()) return;
+  const rle::WorkBuffer buffer(pixels);
+  if (buffer.bytes() < pixels) return;
   if (record->size - 4u == pixels) SMem_Copy(DECODE, record->image, static_cast<uint16_t>(pixels));
   else if (!rle::decode_record(*record, DECODE, static_cast<uint16_t>(pixels))) return;
   draw(DECODE);

@@ -11,6 +11,7 @@
 // colour is a run of n (0..63) pixels. There is no end marker: a decoder stops
 // after x * y pixels.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -117,6 +118,30 @@ constexpr uint8_t kMaxCodecUnits = 64;
 // 0xFF (and no buffer) when k is 0 or the far heap has no room.
 uint8_t Decode_Init(uint8_t k);
 void Decode_End();
+
+namespace rle {
+// DECODE at least `pixels` bytes for the length of one call (when the heap
+// allows), then back to the size it had: what every user of the buffer does.
+class WorkBuffer {
+ public:
+  explicit WorkBuffer(uint32_t pixels) : remembered_(INCODE_SIZE) {
+    if (bytes() >= pixels) return;
+    enlarged_ = true;
+    Decode_Init(static_cast<uint8_t>(std::min<uint32_t>(pixels / kUnitBytes + 1, kMaxCodecUnits)));
+  }
+  ~WorkBuffer() {
+    if (enlarged_) Decode_Init(remembered_);  // 0: no buffer, as before
+  }
+  WorkBuffer(const WorkBuffer&) = delete;
+  WorkBuffer& operator=(const WorkBuffer&) = delete;
+  size_t bytes() const { return size_t{INCODE_SIZE} * kUnitBytes; }
+  bool enlarged() const { return enlarged_; }
+
+ private:
+  uint8_t remembered_;
+  bool enlarged_ = false;
+};
+}  // namespace rle
 // Encoded to raw through DECODE (enlarged for the call when too small). A
 // stream that ends before x * y pixels leaves the record unchanged, and so
 // does a buffer that cannot be enlarged. The new image cannot be allocated:
