@@ -329,23 +329,24 @@ bool decode_avx2(const uint8_t* stream, size_t length, uint8_t* out, size_t pixe
 bool host_has_avx2() { return false; }
 #endif
 
+// Asked once each: the answers do not change while the process runs.
 bool can_run_avx2() {
   static const bool can = host_has_avx2();
+  return can;
+}
+bool can_run_avx512_vbmi() {
+  static const bool can = host_has_avx512_vbmi();
   return can;
 }
 
 }  // namespace
 
 Decoder best_decoder() {
-  static const Decoder best = host_has_avx512_vbmi() ? Decoder::Avx512Vbmi
-                              : can_run_avx2()        ? Decoder::Avx2
-                                                      : Decoder::Portable;
-  return best;
+  return can_run_avx512_vbmi() ? Decoder::Avx512Vbmi : can_run_avx2() ? Decoder::Avx2 : Decoder::Portable;
 }
 
 bool decode(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels, Decoder decoder) {
-  if (decoder == Decoder::Avx512Vbmi && best_decoder() == Decoder::Avx512Vbmi)
-    return decode_avx512_vbmi(stream, length, out, pixels);
+  if (decoder == Decoder::Avx512Vbmi && can_run_avx512_vbmi()) return decode_avx512_vbmi(stream, length, out, pixels);
   if (decoder == Decoder::Avx2 && can_run_avx2()) return decode_avx2(stream, length, out, pixels);
   return decode_portably_from(stream, length, 0, out, 0, pixels);
 }
