@@ -26,6 +26,18 @@
 // below pc::poke_byte, to show where a store's time goes layer by layer;
 // BM_EmuMapMaskWrite and BM_EmuBitMaskWrite time one register write (out dx,ax)
 // each, which has no host counterpart.
+// What keeps some pairs far apart, however short the machine's own path: the
+// program makes one call per byte, and each call stores at least one plane
+// byte or cell on its own, while the compiler turns the host loops into 16- or
+// 32-byte vector stores. The latch baseline becomes a memset (some 40 bytes a
+// nanosecond against one emulated store in about a nanosecond), the masked
+// baseline a vector read-modify-write against a latch load, a cell read and a
+// cell store per emulated pair, and a tile's eight 8-byte host rows stand
+// against 64 single-byte plane stores and eight map-mask writes (each port
+// access also counts its microsecond of PC time, a load and a store of the
+// machine's own that the next access waits for). The column pair is the
+// nearest: one byte store a row on both sides, the host's turned into row
+// order and vectorised.
 // Every loop starts on a 64-byte boundary, so that no pair is compared across
 // a difference in where its loops happen to fall: a small loop that straddles
 // such a boundary can take a cycle more per iteration on its own.

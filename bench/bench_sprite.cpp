@@ -2,6 +2,9 @@
 // pair reads BM_X / BM_XBaseline:
 //   BM_DecodeData        Decode_Data of a 320 x 200 run-length image, four records a stretch
 //   BM_DecodeDataBaseline  memcpy of the 64,000 pixels, four times
+//   BM_DecodeStream/0, /1  the decoder alone on the same stream, host buffer to host buffer, four
+//                        times (0: the portable decoder, 1: the best this host runs), against
+//                        BM_DecodeDataBaseline: what of Decode_Data is the decoding
 //   BM_SprCpMode0        pSprCp0_7 of a 64 x 64 transparent sprite, mode 0, into video memory
 //   BM_SprCpMode0Baseline  the same transparent copy into a linear 8-bit host buffer
 //   BM_SprCpTurned       modes 4 to 7 (column walks), one of each, against BM_SprCpMode0 x 4
@@ -99,6 +102,28 @@ void BM_DecodeDataBaseline(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
 }
 BENCHMARK(BM_DecodeDataBaseline);
+
+void BM_DecodeStream(benchmark::State& state) {
+  const std::vector<uint8_t> pixels = bench::picture(320, 200);
+  std::vector<uint8_t> stream(pixels.size());
+  stream.resize(rle::encode(pixels.data(), pixels.size(), 0, stream.data(), stream.size()));
+  const rle::Decoder decoder = state.range(0) == 0 ? rle::Decoder::Portable : rle::best_decoder();
+  std::vector<uint8_t> out(pixels.size());
+  for (auto _ : state) {
+    for (int i = 0; i < kDecodesAtOnce; ++i) {
+      if (!rle::decode(stream.data(), stream.size(), out.data(), out.size(), decoder))
+        state.SkipWithError("stream cut short");
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  if (out != pixels) state.SkipWithError("decoded pixels differ from the picture");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
+  state.SetLabel(decoder == rle::Decoder::Portable ? "portable"
+                 : decoder == rle::Decoder::Avx2   ? "avx2"
+                                                   : "avx512vbmi");
+}
+BENCHMARK(BM_DecodeStream)->Arg(0)->Arg(1);
 
 pc::FarPtr<uint8_t> far_sprite() {
   const std::vector<uint8_t> pixels = sprite_pixels();
