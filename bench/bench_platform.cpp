@@ -36,8 +36,8 @@
 // against 64 single-byte plane stores and eight map-mask writes (each port
 // access also counts its microsecond of PC time, a load and a store of the
 // machine's own that the next access waits for). The column pair is the
-// nearest: one byte store a row on both sides, the host's turned into row
-// order and vectorised.
+// nearest: both sides are written as one byte store a row, and only the
+// host's does the compiler turn into row order and vector stores.
 // Every loop starts on a 64-byte boundary, so that no pair is compared across
 // a difference in where its loops happen to fall: a small loop that straddles
 // such a boundary can take a cycle more per iteration on its own.
