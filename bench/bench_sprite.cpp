@@ -1,6 +1,7 @@
 // The sprite paths beside plain host code doing the same work, in one run; a
 // pair reads BM_X / BM_XBaseline:
-//   BM_DecodeData        Decode_Data of a 320 x 200 run-length image, four records a stretch
+//   BM_DecodeData        Decode_Data of a 320 x 200 run-length image, four records a stretch,
+//                        timed by hand (its name then ends in /manual_time)
 //   BM_DecodeDataBaseline  memcpy of the 64,000 pixels, four times
 //   BM_DecodeStream/0, /1  the decoder alone on the same stream, host buffer to host buffer, four
 //                        times (0: the portable decoder, 1: the best this host runs), against
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -51,10 +53,11 @@ std::vector<uint8_t> sprite_pixels() {
   return pixels;
 }
 
-// Each timed stretch decodes kDecodesAtOnce records made beforehand, so that
-// the time the benchmark takes to pause and resume its clocks (a system call
-// or two, about a tenth of one decode) is spread over several; the baseline
-// copies as many times.
+// Each timed stretch decodes kDecodesAtOnce records made beforehand, and the
+// baseline copies as many times. Decode_Data's stretches are timed by hand
+// with the steady clock, which costs a few tens of nanoseconds a reading: the
+// benchmark's own pause and resume read the process's CPU clock too, a system
+// call, and resuming does so inside the stretch it times.
 constexpr int kDecodesAtOnce = 4;
 
 void BM_DecodeData(benchmark::State& state) {
@@ -67,27 +70,29 @@ void BM_DecodeData(benchmark::State& state) {
   Decode_Init(64);  // sized once, as an application does
   sprites records[kDecodesAtOnce];
   for (auto _ : state) {
-    state.PauseTiming();
     for (sprites& record : records) {
       record = original;
       record.image = pc::far_malloc(static_cast<uint32_t>(stream.size()));
       pc::far_copy_in(record.image, stream.data(), stream.size());
     }
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     for (sprites& record : records) {
       Decode_Data(&record);
       benchmark::DoNotOptimize(record.image);
     }
-    state.PauseTiming();
-    for (sprites& record : records) Free(&record);
-    state.ResumeTiming();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    for (sprites& record : records) {
+      if (Get_Rle(&record) != 0) state.SkipWithError("a record was left encoded");
+      Free(&record);
+    }
   }
   Free(&original);
   Decode_End();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
   state.counters["stream_bytes"] = static_cast<double>(stream.size());
 }
-BENCHMARK(BM_DecodeData);
+BENCHMARK(BM_DecodeData)->UseManualTime();
 
 void BM_DecodeDataBaseline(benchmark::State& state) {
   const std::vector<uint8_t> pixels = bench::picture(320, 200);
