@@ -44,9 +44,7 @@ inline void store8(FarAddr a, uint8_t v) {
       ram[linear] = v;
       return;
     }
-  } else if (detail::running_fast_path.write_one_plane(&detail::running_planes, linear, v) ||
-             detail::running_fast_path.write_all_planes(&detail::running_planes, linear, v) ||
-             detail::running_fast_path.write_cell_read_first(&detail::running_planes, linear, v)) {
+  } else if (detail::running_fast_path.write_into(&detail::running_planes, linear, v)) {
     return;
   }
   detail::store8_through_bus(a.segment, a.offset, v);

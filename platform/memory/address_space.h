@@ -92,7 +92,7 @@ struct PlanarFastPath {
   // machine's loads and stores name detail::running_planes itself, so that
   // the compiler sees that a store into the planes changes no field here.
   bool write_into(PlanarMemory* m, uint32_t linear, uint8_t value) const {
-    return write_all_planes(m, linear, value) || write_one_plane(m, linear, value) ||
+    return write_one_plane(m, linear, value) || write_all_planes(m, linear, value) ||
            write_cell_read_first(m, linear, value);
   }
   // The kinds that read the cell before they store it, Select and Combine
