@@ -31,8 +31,8 @@
 #include "sprite/sprite.h"
 
 // Loaders return kLoaded (1) or kNotOpened (0) from sprite/sprite.h, or:
-// PCX, CEL, SED: too little memory, or a file that is not a picture of the
-// subset read here (cut short, too large, another depth or layout).
+// PCX, CEL, SED: too little memory, or a file that does not hold a picture
+// (cut short, too large, a layout that does not fit a record).
 constexpr int8_t kUnusableImage = -1;
 // Overlap files: kWrongSignature (-1) also for a file whose signature is
 // right but whose contents are cut short, do not fit a record, or are too
@@ -54,14 +54,16 @@ constexpr uint8_t kPcxPaletteMarker = 0x0C;
 // The header of the PCX file last loaded or saved; zeros at start.
 extern uint8_t pcx_header[kPcxHeaderBytes];
 
-// The record: x = Xmax + 1, y = Ymax + 1 (Xmin and Ymin are not looked at).
-// Scan lines padded beyond the width (other writers pad odd widths to even)
-// lose their padding, and the picture is encoded again, row by row. The
-// file's palette, shifted to 6-bit DAC values, goes to Img_Pal and, with
-// PALETTE_SET, also to Main_Pal and the DAC. kUnusableImage for a file that
-// is shorter than header and palette, not a run-length PCX of one 8-bit
-// plane, has scan lines shorter than the width, a picture over 65531 pixels,
-// or image data that ends before the last pixel; and when there is no memory.
+// The record: x = Xmax + 1, y = Ymax + 1. No other header field is checked
+// (manufacturer, version, encoding, depth, planes, Xmin, Ymin): any file is
+// read as a run-length picture of one 8-bit plane. Scan lines padded beyond
+// the width (other writers pad odd widths to even), where the stream holds
+// lines of the header's bytes per line, lose their padding, and the picture
+// is encoded again, row by row. The file's palette, shifted to 6-bit DAC
+// values, goes to Img_Pal and, with PALETTE_SET, also to Main_Pal and the DAC.
+// kUnusableImage for a file that is shorter than header and palette, has a
+// picture over 65531 pixels or image data that ends before the last pixel;
+// and when there is no memory.
 int8_t Load_Pcx(char* name, size_t capacity, sprites* record);
 int8_t Load_Pcx(const char* name, sprites* record);
 template <size_t N>
