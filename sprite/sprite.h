@@ -210,8 +210,12 @@ void pZoomSpr0123(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t sxs, uin
 // Zoom factors in 1/32 (32: own size) to the clip window of the current page:
 // the image is (xs * zx) >> 5 by (ys * zy) >> 5 pixels from (x, y). A factor
 // of 0 or below, or a product xs * zx or ys * zy above 32767, draws nothing.
-// Clipping only leaves pixels out: every visible pixel shows the source pixel
-// it shows in the whole image.
+// A clipped draw samples afresh from the clipped edge: the screen pixels cut
+// off before it (counted in the mode's reading direction) skip
+// xs * skipped / dw source columns, and the cols visible columns show the
+// next xs * cols / dw of them (rows alike), so a visible pixel may show a
+// source pixel next to the one the whole image shows there. A strip thinner
+// than one zoomed source pixel shows the source column or row it starts at.
 void ZSpr_Mode(int16_t x, int16_t y, pc::FarPtr<uint8_t> image, uint16_t xs, uint16_t ys, int16_t zx, int16_t zy,
                uint16_t mode);
 
