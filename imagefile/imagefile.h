@@ -13,7 +13,8 @@
 //
 // Loading: the whole file is read and checked in host memory before anything
 // changes. A file that does not load leaves the record, Img_Pal, Main_Pal, the
-// DAC and the caller's palettes as they were. A loaded record holds either its
+// DAC and the caller's palettes as they were (save the overlap file's
+// palettes when only the image has no room, see Load_Ovl). A loaded record holds either its
 // x * y pixels raw, or a run-length stream shorter than x * y bytes that
 // decodes to all of them; a picture without pixels gives the empty record
 // (size 4, null image). Like Load_Spr, a load does not free what the record
@@ -122,9 +123,10 @@ int8_t Load_Sed(char (&name)[N], sprites* record) {
   return Load_Sed(name, N, record);
 }
 // A raw record is first encoded in place with Incode_Data (it stays raw when
-// that is not shorter), then written in its form. A record without data is
-// written as the empty entry (size 4); one whose stream does not give its
-// pixels is not written.
+// that is not shorter), then written in its form: all size - 4 bytes, as
+// Save_Spr writes them, also a stream longer than the pixels. A record
+// without data is written as the empty entry (size 4); one whose stream does
+// not give its pixels is not written.
 void Save_Sed(char* name, size_t capacity, sprites* record);
 void Save_Sed(const char* name, sprites* record);
 template <size_t N>
@@ -140,7 +142,9 @@ constexpr char kOverlapSignature[29] = "Over-Lap Data File Ver 3.05\x1A";
 
 // pal1 and pal2 get the file's palettes; with PALETTE_SET pal1 also becomes
 // Img_Pal and is shown (Set_Palette). Entry rules as Load_Sed; an entry that
-// does not fit is kWrongSignature, no memory kOutOfMemory.
+// does not fit is kWrongSignature. Without room for the image the result is
+// kOutOfMemory with pal1 and pal2 already filled; the record, Img_Pal,
+// Main_Pal and the DAC stay as they were.
 int8_t Load_Ovl(char* name, size_t capacity, sprites* record, pc::FarPtr<uint8_t> pal1, pc::FarPtr<uint8_t> pal2);
 int8_t Load_Ovl(const char* name, sprites* record, pc::FarPtr<uint8_t> pal1, pc::FarPtr<uint8_t> pal2);
 template <size_t N>
