@@ -59,9 +59,11 @@ int8_t Load_Ovl(char* name, size_t capacity, sprites* record, pc::FarPtr<uint8_t
   const int8_t status =
       imagefile::parse_ovl(reinterpret_cast<const uint8_t*>(file.data()), file.size(), picture, first, second);
   if (status != kLoaded) return status;
-  if (!imagefile::take_picture(*record, picture)) return kOutOfMemory;
+  // The caller's palettes are filled before the image is allocated: without
+  // room for it they hold the file's palettes (the record stays as it was).
   pc::far_copy_in(pal1, first, sizeof first);
   pc::far_copy_in(pal2, second, sizeof second);
+  if (!imagefile::take_picture(*record, picture)) return kOutOfMemory;
   if (PALETTE_SET != 0) imagefile::take_palette(first);
   return kLoaded;
 }

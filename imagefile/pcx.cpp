@@ -13,17 +13,11 @@ namespace {
 
 constexpr char kExtension[] = ".pcx";
 
-// Header fields.
-constexpr size_t kManufacturer = 0;
-constexpr size_t kEncoding = 2;
-constexpr size_t kBitsPerPixel = 3;
+// Header fields. Only the picture's size is looked at on loading, and bytes
+// per line where the stream holds lines padded to it.
 constexpr size_t kXmax = 8;
 constexpr size_t kYmax = 10;
-constexpr size_t kPlanes = 65;
 constexpr size_t kBytesPerLine = 66;
-constexpr uint8_t kZSoft = 10;
-constexpr uint8_t kRunLength = 1;
-constexpr uint8_t kEightBits = 8;
 
 constexpr uint8_t kRunHeader = 0xC0;
 constexpr uint8_t kRunCount = 0x3F;
@@ -123,30 +117,33 @@ bool parse_pcx(const uint8_t* file, size_t length, uint8_t (&header)[kPcxHeaderB
                Palette& palette) {
   if (length < kPcxHeaderBytes + kPcxTrailerBytes) return false;
   const uint8_t* head = file;
-  if (head[kManufacturer] != kZSoft || head[kEncoding] != kRunLength || head[kBitsPerPixel] != kEightBits ||
-      head[kPlanes] != 1)
-    return false;
   const uint32_t width = uint32_t{word_at(head + kXmax)} + 1;
   const uint32_t height = uint32_t{word_at(head + kYmax)} + 1;
-  const uint16_t bytes_per_line = word_at(head + kBytesPerLine);
   const size_t pixels = size_t{width} * height;
-  if (width > INT16_MAX || height > INT16_MAX || pixels > kLargestPicture || bytes_per_line < width) return false;
+  if (width > INT16_MAX || height > INT16_MAX || pixels > kLargestPicture) return false;
 
   const uint8_t* stream = file + kPcxHeaderBytes;
   const size_t stream_length = length - kPcxHeaderBytes - kPcxTrailerBytes;
   picture.x = static_cast<int16_t>(width);
   picture.y = static_cast<int16_t>(height);
-  if (bytes_per_line == width && stream_length < pixels) {
+  const uint16_t bytes_per_line = word_at(head + kBytesPerLine);
+  Bytes raw;
+  // Lines padded past the width, as other writers pad them, lose their
+  // padding; a header whose bytes per line the stream does not hold is read
+  // as lines of the width, like every other field it is not checked.
+  const bool padded = bytes_per_line > width && unpadded_pixels(stream, stream_length, static_cast<uint16_t>(width),
+                                                                static_cast<uint16_t>(height), bytes_per_line, raw);
+  if (!padded && stream_length < pixels) {
     // The usual file: the stream is the record's data as it stands.
     if (!covers(stream, stream_length, pixels)) return false;
     picture.data.assign(stream, stream + stream_length);
   } else {
     // Padded lines, or a stream no shorter than its pixels (which a record
     // would take for raw data): decoded, and encoded again when that is shorter.
-    Bytes raw;
-    if (!unpadded_pixels(stream, stream_length, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                         bytes_per_line, raw))
-      return false;
+    if (!padded) {
+      raw.resize(pixels);
+      if (!rle::decode(stream, stream_length, raw.data(), pixels)) return false;
+    }
     picture.data.resize(pixels);
     const size_t encoded =
         rle::encode(raw.data(), pixels, static_cast<uint16_t>(width), picture.data.data(), picture.data.size());

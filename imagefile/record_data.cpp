@@ -93,8 +93,10 @@ bool entry_bytes(const sprites& record, Bytes& out) {
   if (!picture_pixels(record.x, record.y, pixels)) return false;
   Bytes held = held_bytes(record);
   if (pixels == 0) held.clear();
-  if (held.size() > pixels) held.resize(pixels);  // raw, with bytes beyond the picture
-  if (!held.empty() && held.size() < pixels && !covers(held.data(), held.size(), pixels)) return false;
+  // All size - 4 bytes, as the sprite file holds them: raw when they are as
+  // many as the pixels, otherwise a stream, shorter or longer, that must
+  // give them all.
+  if (!held.empty() && held.size() != pixels && !covers(held.data(), held.size(), pixels)) return false;
   out.clear();
   put_word(out, static_cast<uint16_t>(held.size() + kEmptySize));
   put_word(out, static_cast<uint16_t>(record.x));

@@ -35,6 +35,12 @@ std::vector<uint8_t> image_bytes(const sprites& record) {
   return bytes;
 }
 
+bool in_work_buffer(const sprites& record) {
+  if (!record.image || !DECODE) return false;
+  const uint32_t image = record.image.addr().linear(), buffer = DECODE.addr().linear();
+  return image >= buffer && image < buffer + uint32_t{INCODE_SIZE} * kUnitBytes;
+}
+
 bool decode_record(const sprites& record, pc::FarPtr<uint8_t> destination, uint16_t pixels) {
   size_t length = record.size > 4 ? record.size - 4u : 0u;
   uint8_t* out = pc::far_host_bytes(destination, pixels);
@@ -417,12 +423,11 @@ bool hand_over_work_buffer(sprites* record, uint16_t n, bool enlarged) {
 
 void Decode_Data(sprites* record) {
   const uint16_t n = pixel_count(*record);
-  if (record->size >= uint32_t{n} + 4 || !record->image) return;
-  WorkBuffer work(n);
-  if (work.bytes() < n) return;  // more pixels than the work buffer can ever hold
   // A record whose image is the work buffer itself stays as it was: releasing
-  // its image would release the buffer.
-  if (record->image == DECODE) return;
+  // its image, or enlarging the buffer, would release the buffer.
+  if (record->size >= uint32_t{n} + 4 || !record->image || rle::in_work_buffer(*record)) return;
+  WorkBuffer work(n, *record);
+  if (work.bytes() < n) return;  // more pixels than the work buffer can ever hold
   if (!rle::decode_record(*record, DECODE, n)) return;  // a stream cut short
   if (hand_over_work_buffer(record, n, work.enlarged())) return;
   // The new block is taken before the old one goes where the heap allows, so
@@ -437,8 +442,8 @@ void Decode_Data(sprites* record) {
 
 void Incode_Data(sprites* record) {
   const uint16_t n = pixel_count(*record);
-  if (Get_Rle(record) != 0 || !record->image || n == 0) return;
-  WorkBuffer work(n);
+  if (Get_Rle(record) != 0 || !record->image || n == 0 || rle::in_work_buffer(*record)) return;
+  WorkBuffer work(n, *record);
   if (work.bytes() == 0) return;
   const std::vector<uint8_t> pixels = image_bytes(*record);
   std::vector<uint8_t> stream(std::min<size_t>(work.bytes(), n));

@@ -46,7 +46,13 @@ template <class Draw>
 void draw_through_decode(const sprites* record, Draw draw) {
   const uint32_t pixels = pixels_of(record);
   if (!record->image || pixels == 0 || pixels > kLargestDecoded || record->size < 4) return;
-  const rle::WorkBuffer buffer(pixels);
+  if (rle::in_work_buffer(*record)) {
+    // Decoding into the buffer would overwrite the stream, and enlarging it
+    // would release it: only raw pixels are drawn, where they lie.
+    if (record->size - 4u == pixels) draw(record->image);
+    return;
+  }
+  const rle::WorkBuffer buffer(pixels, *record);
   if (buffer.bytes() < pixels) return;
   if (record->size - 4u == pixels) SMem_Copy(DECODE, record->image, static_cast<uint16_t>(pixels));
   else if (!rle::decode_record(*record, DECODE, static_cast<uint16_t>(pixels))) return;
