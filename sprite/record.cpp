@@ -41,10 +41,13 @@ int8_t load(uint16_t first, uint16_t last, std::FILE* file, sprites* array) {
   pc::far_copy_in(Img_Pal.ptr(), palette, sizeof palette);
   if (PALETTE_SET != 0) Set_Palette();
 
+  // A skipped entry whose size is below 4 ends the load as a loaded one does:
+  // the entries after it are not entries Spr_Number counts.
   bool at_end = false;
   for (uint16_t skipped = 0; skipped < first && !at_end; ++skipped) {
     uint8_t size[2];
-    at_end = !read_exactly(file, size, sizeof size) || std::fseek(file, word_at(size), SEEK_CUR) != 0;
+    at_end = !read_exactly(file, size, sizeof size) || word_at(size) < kEmptySize ||
+             std::fseek(file, word_at(size), SEEK_CUR) != 0;
   }
   std::vector<uint8_t> data;
   for (uint32_t i = first; i <= last; ++i) {
