@@ -4,7 +4,8 @@
 //
 // The game runs in the directory that holds its sprite file, starcatch.spr
 // (its build writes it there). It takes no arguments. Keys: the cursor keys
-// fly, Space starts, Esc gives up a round or, on the title, quits.
+// fly, Space starts, Esc gives up a round or, on the title, quits, and F2
+// saves the screen as the picture starcatch.pcx.
 // [guide:includes]
 #include <cerrno>
 #include <cstdint>
@@ -12,13 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/display.h"    // the planar screen, pages, fills
-#include "input/input.h"        // the keyboard handler, File_Exist
-#include "palette/palette.h"    // fades and the DAC
-#include "platform/dos.h"       // the far heap
-#include "sprite/sprite.h"      // sprite records, files and drawing
-#include "star_catcher.h"       // the sprite entries and colours
-#include "text/text.h"          // the font printer Print
+#include "display/display.h"      // the planar screen, pages, fills
+#include "imagefile/imagefile.h"  // PCX pictures
+#include "input/input.h"          // the keyboard handler, File_Exist
+#include "palette/palette.h"      // fades and the DAC
+#include "platform/dos.h"         // the far heap
+#include "sprite/sprite.h"        // sprite records, files and drawing
+#include "star_catcher.h"         // the sprite entries and colours
+#include "text/text.h"            // the font printer Print
 // [/guide:includes]
 
 namespace {
@@ -27,7 +29,7 @@ using namespace star_catcher;
 
 // [guide:keys]
 // Scan codes (set 1): _key[code] is 1 while that key is held.
-constexpr uint8_t kEsc = 0x01, kSpace = 0x39;
+constexpr uint8_t kEsc = 0x01, kSpace = 0x39, kF2 = 0x3C;
 constexpr uint8_t kUp = 0x48, kLeft = 0x4B, kRight = 0x4D, kDown = 0x50;
 
 // A key that went down since the last look: the handler only tells which
@@ -490,12 +492,24 @@ void draw_round(const Round& round, const Sky& sky, unsigned long best) {
 }
 // [/guide:draw]
 
+// [guide:picture]
+// F2: the page just drawn, all 320 x 200 pixels, copied into a record and
+// saved as a PCX picture (with Main_Pal), which any image viewer opens.
+void save_picture() {
+  sprites picture;
+  Get_Spr(0, 0, &picture, kWidth, kHeight);
+  if (!picture.image.is_null()) Save_Pcx("starcatch.pcx", &picture);
+  Free(&picture);
+}
+// [/guide:picture]
+
 // [guide:loop]
 // The frame loop: read the keys, move, collide, draw, show. Each turn lasts
 // one frame, for showing the page waits for the retrace. Esc gives up.
 unsigned long play_round(unsigned long best, Random& random) {
   Sky sky(random);
   Round round;
+  Presses keys;
   while (round.lives > 0 && !_key[kEsc]) {
     fly(round);
     spawn(round, random);
@@ -504,6 +518,7 @@ unsigned long play_round(unsigned long best, Random& random) {
     sweep(round);
     sky.move(6);
     draw_round(round, sky, best);
+    if (keys.pressed(kF2)) save_picture();
     ++round.frame;
   }
   Set_RGB(kSky, Main_Pal[3 * kSky], Main_Pal[3 * kSky + 1], Main_Pal[3 * kSky + 2]);

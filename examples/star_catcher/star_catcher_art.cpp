@@ -79,6 +79,7 @@ const std::vector<Art>& all_art() {
   return art;
 }
 
+// [guide:record]
 // A raw record of the picture, in a block of the far heap it owns.
 bool make_record(const Art& art, sprites& record) {
   const size_t width = std::strlen(art.rows.front());
@@ -95,6 +96,7 @@ bool make_record(const Art& art, sprites& record) {
   pc::far_copy_in(record.image, pixels.data(), pixels.size());
   return true;
 }
+// [/guide:record]
 
 }  // namespace
 
@@ -114,6 +116,7 @@ int main() {
       return 1;
     }
   }
+  // [guide:save-sprites]
   constexpr uint16_t last = kSpriteCount - 1;
   Incode_Spr(0, last, records, 2);  // run-length encoded where that is shorter
   // The file is made anew on every build: an old one must not pass for it.
@@ -125,5 +128,6 @@ int main() {
     std::fprintf(stderr, "star_catcher_art: cannot write %s in the current directory\n", kSpriteFile);
     return 1;
   }
+  // [/guide:save-sprites]
   return 0;
 }

@@ -6,7 +6,7 @@
 # it headless with the key script star_catcher_keys.txt, reading from the
 # pictures of a few frames what must be on the screen: the title and the best
 # score, a score that rises while the dragon flies, the game-over screen with
-# the final score, the title again with the new best. The best score must be
+# the final score, the title again with the new best; the picture F2 saves. The best score must be
 # saved, read again by the next run, and the far heap must be as free at the
 # end as at the start. CMAKE, CXX and BUILD_TYPE, when set, choose cmake, the
 # compiler and the build type of the game's build.
@@ -83,6 +83,13 @@ on first/shot-00033000.png $white 1 "BEST $final"
 on first/shot-00033000.png $white 1 "A NEW BEST!"
 on first/shot-00036500.png $yellow 3 "STAR CATCHER"
 on first/shot-00036500.png $white 1 "BEST $final"
+# F2 saved the screen as a PCX picture that an independent reader opens.
+[ -f "$work/play/starcatch.pcx" ] || fail "F2 saved no starcatch.pcx"
+"$python" -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); sys.exit(im.size != (320, 200))' \
+  "$work/play/starcatch.pcx" || fail "starcatch.pcx is not a 320 x 200 picture"
+# The picture's palette is Main_Pal, 6-bit components times 4: white is 252.
+pcx_text=$("$python" "$here/read_screen.py" "$font" "$work/play/starcatch.pcx" 252,252,252 1 | cut -d' ' -f3-)
+grep -q "^SCORE [0-9]*$" <<<"$pcx_text" || fail "starcatch.pcx shows no score line: $pcx_text"
 best=$((10#$final))
 grep -qx "Star Catcher: best score $best. Far heap: \([0-9]*\) bytes free, \1 at the start." "$work/play/first.stdout" ||
   fail "the closing line is not the best score and an unchanged far heap" "$work/play/first.stdout"
