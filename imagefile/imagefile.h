@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "input/file_io/file_io.h"
 #include "platform/dos.h"
 #include "sprite/sprite.h"
 
@@ -193,7 +194,7 @@ struct Picture {
   int16_t y = 0;  ///< height in pixels
   Bytes data;  ///< x * y raw pixels, or a stream shorter than that; empty: no pixels
   /// The record's size: 4 + the bytes held.
-  uint16_t size() const { return static_cast<uint16_t>(data.size() + 4); }
+  uint16_t size() const { return spritefile::size_for(static_cast<uint32_t>(data.size())); }
 };
 
 /// True when the stream yields at least `pixels` pixels before it ends.
@@ -218,11 +219,12 @@ bool parse_sed(const uint8_t* file, size_t length, Picture& picture, Palette& pa
 int8_t parse_ovl(const uint8_t* file, size_t length, Picture& picture, Palette& pal1,
                  Palette& pal2);
 
-/// An entry (size, x, y and size - 4 bytes at data) as a record will hold it:
-/// size 4 is the empty picture; raw data of x * y bytes, or a stream shorter
-/// than that which covers them, as they are; a stream of more bytes than the
-/// pixels, decoded. False for anything else.
-bool entry_picture(uint16_t size, int16_t x, int16_t y, const uint8_t* data, Picture& picture);
+/// The entry at `entry`, of which `length` bytes are in the file, as a record
+/// will hold it: size 4 is the empty picture; raw data of x * y bytes, or a
+/// stream shorter than that which covers them, as they are; a stream of more
+/// bytes than the pixels, decoded. False for anything else. `end` is where
+/// the entry ends.
+bool entry_picture(const uint8_t* entry, size_t length, Picture& picture, size_t& end);
 /// The record's entry bytes (size, x, y, data) as SED and overlap files hold
 /// them; false when it cannot be written (see Save_Sed).
 bool entry_bytes(const sprites& record, Bytes& out);
@@ -241,10 +243,9 @@ int8_t read_named(char* name, size_t capacity, const char* extension, std::strin
 bool take_picture(sprites& record, const Picture& picture);
 /// Img_Pal := palette; with PALETTE_SET also Main_Pal and the DAC.
 void take_palette(const Palette& palette);
-/// The little-endian word at bytes.
-uint16_t word_at(const uint8_t* bytes);
-/// Appends value to out as a little-endian word.
-void put_word(Bytes& out, uint16_t value);
+/// Little-endian words, as every file format reads and writes them.
+using util::put_word;
+using util::word_at;
 
 }  // namespace imagefile
 

@@ -38,6 +38,80 @@ constexpr char kSpriteSignature[28] = "Sprites Data File Ver 3.05\x1A";
 /// The bytes before the first entry of a sprite file: the signature and the palette.
 constexpr uint16_t kSpriteHeaderBytes = 28 + vga::kPaletteBytes;
 
+// ---- The record's bytes (record_format.cpp) ----
+
+/// The layout of a sprite record's bytes as files hold them: the sprite data
+/// file, the SED and overlap pictures and the tools that write them share it.
+/// An offset table, then pure parse, check and write functions over host
+/// bytes, which the loaders and savers only put in order.
+namespace spritefile {
+
+/// The bytes that a record's size counts besides its data (the words x and
+/// y), and so the size of a record without data.
+constexpr uint16_t kEmptySize = 4;
+/// Offset of the word size in an entry.
+constexpr size_t kSizeOffset = 0;
+/// Offset of the word x (the width) in an entry.
+constexpr size_t kXOffset = 2;
+/// Offset of the word y (the height) in an entry.
+constexpr size_t kYOffset = 4;
+/// The bytes of an entry before its data: size, x and y.
+constexpr size_t kEntryHeaderBytes = 6;
+/// Offset of the palette in a sprite data file, after the signature.
+constexpr size_t kPaletteOffset = sizeof kSpriteSignature;
+/// Offset of the first entry in a sprite data file, after the palette.
+constexpr size_t kEntriesOffset = kPaletteOffset + vga::kPaletteBytes;
+/// The run-length code: a byte from kRunHeader up is a run header ...
+constexpr uint8_t kRunHeader = 0xC0;
+/// ... whose low six bits count the pixels of the colour byte after it.
+constexpr uint8_t kRunCount = 0x3F;
+
+/// The bytes a record of this size holds at image: size - 4, none for a
+/// size of 4 or below.
+constexpr uint16_t data_bytes(uint16_t size) { return size > kEmptySize ? static_cast<uint16_t>(size - kEmptySize) : 0; }
+/// The size of a record that holds `bytes` bytes of data, in 16 bits as the
+/// record keeps it.
+constexpr uint16_t size_for(uint32_t bytes) { return static_cast<uint16_t>(bytes + kEmptySize); }
+/// True when a record of this size, width and height holds raw pixels:
+/// size - 4 equals x * y, both taken to 16 bits.
+constexpr bool is_raw(uint16_t size, int16_t x, int16_t y) {
+  return static_cast<uint16_t>(size - kEmptySize) == static_cast<uint16_t>(x * y);
+}
+
+/// The header of an entry as stored: the record's size, x and y.
+struct EntryHeader {
+  /// 4 + the bytes of data that follow the header.
+  uint16_t size = 0;
+  /// The width in pixels.
+  int16_t x = 0;
+  /// The height in pixels.
+  int16_t y = 0;
+};
+
+/// The header from an entry's first bytes; false when fewer than
+/// kEntryHeaderBytes are given.
+bool parse_entry_header(const uint8_t* bytes, size_t length, EntryHeader& header);
+
+/// Why an entry cannot be read.
+enum class Refusal {
+  /// The entry can be read.
+  None,
+  /// A size below 4, which cannot count its own x and y.
+  SizeBelowEmpty,
+  /// Fewer bytes follow the header than its size counts.
+  DataCutShort,
+};
+/// The header against the number of bytes that follow it.
+Refusal check_entry(const EntryHeader& header, size_t bytes_after_header);
+
+/// The header of a record as it stands.
+EntryHeader header_of(const sprites& record);
+/// An entry appended to out: the header, then data_bytes(header.size) bytes
+/// from data.
+void put_entry(std::vector<uint8_t>& out, const EntryHeader& header, const uint8_t* data);
+
+}  // namespace spritefile
+
 /// Status of Load_Spr (and of the other loaders of sprite-shaped data): loaded.
 constexpr int8_t kLoaded = 1;
 constexpr int8_t kNotOpened = 0;        ///< Status: the file does not open.
