@@ -39,7 +39,7 @@ std::string lower(std::string_view text) {
 bool read_file(const std::string& path, std::string& text, std::string& error) {
   util::ReadError why;
   if (util::read_regular(path, kMaxKeyScriptBytes, text, &why)) return true;
-  error = "cannot read " + path + ": " + why.reason;
+  error = "cannot read " + util::excerpt(path, path.size()) + ": " + why.reason;
   return false;
 }
 
@@ -80,7 +80,7 @@ bool parse_key_script(std::string_view text, std::string_view source, std::vecto
     const auto words = split_words(line);
     if (words.empty()) continue;
 
-    const std::string where = std::string(source) + ":" + std::to_string(line_number) + ": ";
+    const std::string where = util::excerpt(source, source.size()) + ":" + std::to_string(line_number) + ": ";
     if (words.size() != 3) {
       error = where + "expected '<ms> down|up <key>', not " + quoted(std::string(line));
       return false;

@@ -177,6 +177,28 @@ TEST_F(Headless, AProgramThatSpinsWithoutCallingTheMachineIsStoppedByTheGuardOnH
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
+TEST_F(Headless, AFaultOfTheMachineIsReportedByNameWithStatusFive) {
+  struct Case {
+    const char* mode;
+    const char* says;
+  };
+  for (const Case c : {Case{"vector", "interrupt 08h through a vector that holds 0505:0505"},
+                       Case{"halt", "hlt with interrupts disabled"},
+                       Case{"free", "which is not a live block"}}) {
+    const Finished result = run(c.mode, {{"UNCHAINED_HASHES", dir_ / "log"}, {"UNCHAINED_TIME_LIMIT_MS", "2000"}});
+    ASSERT_TRUE(result.exited) << c.mode << ": " << result.err;
+    EXPECT_EQ(result.status, 5) << c.mode << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr("unchained: the program stopped the PC: ")) << c.mode;
+    EXPECT_THAT(result.err, HasSubstr(c.says)) << c.mode;
+    EXPECT_THAT(result.err, Not(HasSubstr("terminate"))) << c.mode;
+    EXPECT_EQ(result.out, std::string(c.mode) + "\n");
+  }
+  // What the run showed before the fault is in the log.
+  const Finished shown = run("vector", {{"UNCHAINED_HASHES", dir_ / "log"}});
+  EXPECT_EQ(shown.status, 5) << shown.err;
+  EXPECT_FALSE(parse_log(read_text(dir_ / "log")).empty());
+}
+
 TEST_F(Headless, ARecordingThatCannotBeWrittenLeavesTheOldFileAndEndsWithStatusFour) {
   write_text(dir_ / "keys", "2000 down esc\n2050 up esc\n");
   const std::string shot = dir_ / "shot-00000500.png", log = dir_ / "log";

@@ -206,6 +206,8 @@ TEST_F(SettingsFromEnvironment, BadSettingsAreNamed) {
       {"UNCHAINED_KEYS", "/dev/zero", "UNCHAINED_KEYS: cannot read /dev/zero: it is not a regular file"},
       {"UNCHAINED_KEYS", dir_ / "fifo", "UNCHAINED_KEYS: cannot read " + (dir_ / "fifo") + ": it is not a regular file"},
       {"UNCHAINED_KEYS", dir_ / "huge", "UNCHAINED_KEYS: cannot read " + (dir_ / "huge") + ": it is larger than 16 MiB"},
+      // A name's control bytes are escaped, as a line's are.
+      {"UNCHAINED_KEYS", "keys\x1b[2J\x03", "UNCHAINED_KEYS: cannot read keys\\x1B[2J\\x03: No such file"},
       {"UNCHAINED_SHOTS", "100,abc", "UNCHAINED_SHOTS: bad time 'abc'"},
       {"UNCHAINED_OUT", dir_ / "missing", "UNCHAINED_OUT: '" + (dir_ / "missing") + "' is not a writable directory"},
       {"UNCHAINED_OUT", dir_ / "a-file", "is not a writable directory"},
