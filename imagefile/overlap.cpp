@@ -11,7 +11,6 @@ constexpr char kExtension[] = ".ovl";
 constexpr size_t kFirstPalette = sizeof kOverlapSignature;
 constexpr size_t kSecondPalette = kFirstPalette + vga::kPaletteBytes;
 constexpr size_t kEntry = kSecondPalette + vga::kPaletteBytes;
-constexpr size_t kEntryHeaderBytes = 6;  // size, x, y
 
 using imagefile::Bytes;
 
@@ -34,15 +33,11 @@ void save(char* name, size_t capacity, sprites* record, pc::FarPtr<uint8_t> pal1
 namespace imagefile {
 
 int8_t parse_ovl(const uint8_t* file, size_t length, Picture& picture, Palette& pal1, Palette& pal2) {
-  if (length < sizeof kOverlapSignature ||
-      std::memcmp(file, kOverlapSignature, sizeof kOverlapSignature) != 0 || length < kEntry + kEntryHeaderBytes)
+  if (length < sizeof kOverlapSignature || std::memcmp(file, kOverlapSignature, sizeof kOverlapSignature) != 0 ||
+      length < kEntry)
     return kWrongSignature;
-  const uint8_t* entry = file + kEntry;
-  const uint16_t size = word_at(entry);
-  if (size < 4 || length - kEntry - kEntryHeaderBytes < size - 4u ||
-      !entry_picture(size, static_cast<int16_t>(word_at(entry + 2)), static_cast<int16_t>(word_at(entry + 4)),
-                     entry + kEntryHeaderBytes, picture))
-    return kWrongSignature;
+  size_t end = 0;
+  if (!entry_picture(file + kEntry, length - kEntry, picture, end)) return kWrongSignature;
   std::memcpy(pal1, file + kFirstPalette, vga::kPaletteBytes);
   std::memcpy(pal2, file + kSecondPalette, vga::kPaletteBytes);
   return kLoaded;

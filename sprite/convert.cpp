@@ -36,7 +36,7 @@ bool replace_with(sprites& record, const TemporaryBuffer& buffer, uint16_t lengt
   pc::rep_movsb(image.addr(), buffer.block().addr(), length);
   pc::far_free(record.image);
   record.image = image;
-  record.size = static_cast<uint16_t>(length + 4);
+  record.size = spritefile::size_for(length);
   return true;
 }
 
@@ -72,7 +72,7 @@ void Decode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k) {
     // the record is left empty and the range ends here.
     pc::far_free(record.image);
     record.image = nullptr;
-    record.size = static_cast<uint16_t>(n + 4);
+    record.size = spritefile::size_for(n);
     if (!replace_with(record, buffer, n)) return;
   }
 }
