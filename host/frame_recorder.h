@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 #include "platform/time/clock.h"
 #include "platform/vga/frame.h"
 
