@@ -78,7 +78,7 @@ std::string line_error(size_t number, const std::string& line, const std::string
 
 }  // namespace
 
-uint8_t to_dac(uint8_t component) { return static_cast<uint8_t>((component * kDacMax + 127) / 255); }
+uint8_t to_dac(uint8_t component) { return static_cast<uint8_t>(component >> 2); }
 
 uint8_t from_dac(uint8_t value) { return pc::dac_to_8bit(value); }
 

@@ -2,9 +2,11 @@
 // Palettes and colour reduction for the asset converter.
 //
 // A palette is what the engine holds: 256 entries of 6-bit red, green and
-// blue (the DAC's values, 0..63). An 8-bit colour becomes a DAC value by
-// rounding (c x 63 / 255), and a DAC value is shown as (v << 2) | (v >> 4),
-// as the VGA's scan-out does; the two are exact inverses on the DAC's values.
+// blue (the DAC's values, 0..63). An 8-bit colour becomes a DAC value by its
+// top six bits, as the engine's PCX loader takes one, and a DAC value is
+// shown as (v << 2) | (v >> 4), as the VGA's scan-out does: so a DAC value
+// comes back from either 8-bit form of it, v << 2 as other programs write
+// it or the colour the VGA shows.
 
 #include <cstdint>
 #include <optional>
