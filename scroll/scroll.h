@@ -124,6 +124,12 @@ void cells_to_columns(const uint8_t* rows, uint32_t MapX, uint32_t MapY, uint8_t
 std::string file_bytes(const map& header, const uint16_t* cells, const uint8_t* tiles, const uint8_t* attributes,
                        const uint8_t* palette);
 
+// What MemoryInit does, the lines it prints included, but the line of a
+// failure is handed back (empty: loaded) instead of ending the program, and
+// the file is closed. A failure after the earlier buffers were released
+// leaves none: MapDataBuf and TileDataBuf are null.
+std::string load(Scroll& scroll, const char* fn);
+
 // A stored name as it can be printed: up to its zero byte, at most 13
 // characters, control bytes escaped.
 std::string printable_name(const char (&name)[13]);

@@ -174,8 +174,8 @@ void sprites_list(const std::vector<std::string>& args, const std::map<std::stri
   std::printf("%5s %6s %6s  %-7s %6s\n", "entry", "width", "height", "form", "bytes");
   for (size_t i = 0; i < file.entries.size(); ++i) {
     const SpriteEntry& e = file.entries[i];
-    const char* form = e.size == 4 ? "empty" : e.raw() ? "raw" : "encoded";
-    std::printf("%5zu %6d %6d  %-7s %6u\n", i, e.x, e.y, form, static_cast<unsigned>(e.size - 4));
+    const char* form = e.size == spritefile::kEmptySize ? "empty" : e.raw() ? "raw" : "encoded";
+    std::printf("%5zu %6d %6d  %-7s %6u\n", i, e.x, e.y, form, unsigned{spritefile::data_bytes(e.size)});
   }
   if (file.trailing_bytes)
     warn(args[0] + ": " + std::to_string(file.trailing_bytes) + " bytes after the last whole entry are no entry");

@@ -19,7 +19,6 @@
 namespace assets {
 namespace {
 
-constexpr size_t kEntryHeaderBytes = 6;  // size, x, y
 constexpr size_t kLargestSpriteFile = size_t{64} << 20;
 // Entries loaded by one call of the loader, at most.
 constexpr size_t kEntriesPerLoad = 1024;
@@ -76,7 +75,7 @@ void check_picture_size(const std::string& path, int width, int height) {
 bool fill_record(sprites& record, const IndexedPicture& picture) {
   record.x = static_cast<int16_t>(picture.width);
   record.y = static_cast<int16_t>(picture.height);
-  record.size = static_cast<uint16_t>(picture.pixels.size() + 4);
+  record.size = spritefile::size_for(static_cast<uint32_t>(picture.pixels.size()));
   record.image = pc::far_malloc(static_cast<uint32_t>(picture.pixels.size()));
   if (!record.image) {
     record = sprites{};
@@ -144,12 +143,12 @@ SpriteFile read_sprite_file(const std::string& path) {
   // In runs of entries, as many as the far heap takes at once: each load
   // walks the file from its start.
   Records records(count);
-  size_t consumed = kSpriteHeaderBytes;
+  size_t consumed = spritefile::kEntriesOffset;
   for (size_t next = 0; next < count;) {
     const size_t last = std::min<size_t>(count, next + kEntriesPerLoad) - 1;
     Load_Spr(static_cast<uint16_t>(next), static_cast<uint16_t>(last), name.c_str(), records.data());
     const size_t from = next;
-    while (next <= last && (records[next].size == 4 || records[next].image)) ++next;
+    while (next <= last && (records[next].size == spritefile::kEmptySize || records[next].image)) ++next;
     if (next == from) fail(path + ": entry " + std::to_string(next) + " does not fit the emulated PC's far heap");
     for (size_t i = from; i < next; ++i) {
       sprites& record = records[i];
@@ -158,7 +157,7 @@ SpriteFile read_sprite_file(const std::string& path) {
       entry.x = record.x;
       entry.y = record.y;
       entry.data = rle::image_bytes(record);
-      consumed += 2 + entry.size;
+      consumed += sizeof entry.size + entry.size;  // the size word and the bytes it counts
       file.entries.push_back(std::move(entry));
     }
     Free_Spr(0, static_cast<uint16_t>(count - 1), records.data());
@@ -218,9 +217,9 @@ void write_sprite_file(const std::string& path, const Palette& palette, const st
       Incode_Spr(0, last, records.data(), static_cast<int8_t>(std::min<size_t>(largest / 1000 + 1, kMaxCodecUnits)));
     Save_Spr(0, last, run_name.c_str(), records.data());
     std::string run;
-    if (!util::read_regular(run_name, kLargestSpriteFile, run) || run.size() < kSpriteHeaderBytes)
+    if (!util::read_regular(run_name, kLargestSpriteFile, run) || run.size() < spritefile::kEntriesOffset)
       fail(run_name + ": cannot be written: " + why_not_writable(run_name));
-    bytes += next == 0 ? run : run.substr(kSpriteHeaderBytes);
+    bytes += next == 0 ? run : run.substr(spritefile::kEntriesOffset);
     next += filled;
   }
   write_file(path, bytes);
@@ -373,7 +372,7 @@ bool parse_map_file(const uint8_t* data, size_t size, MapFile& out, std::string&
     }
   const size_t count = size_t{h.MapX} * h.MapY;
   file.cells.resize(count);
-  for (size_t i = 0; i < count; ++i) file.cells[i] = imagefile::word_at(data + at.cells + 2 * i);
+  for (size_t i = 0; i < count; ++i) file.cells[i] = util::word_at(data + at.cells + 2 * i);
   file.tiles.assign(data + at.tiles, data + at.attributes);
   file.attributes.assign(data + at.attributes, data + at.palette);
   std::memcpy(file.palette.data(), data + at.palette, file.palette.size());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scroll/scroll.h"
+#include "sprite/sprite.h"
 #include "tools/assets/colours.h"
 
 namespace assets {
@@ -23,10 +24,10 @@ struct IndexedPicture {
 // ---- Sprite data files ----
 
 struct SpriteEntry {
-  uint16_t size = 4;  // 4 + the data bytes
+  uint16_t size = spritefile::kEmptySize;  // 4 + the data bytes
   int16_t x = 0, y = 0;
   std::vector<uint8_t> data;  // raw or run-length encoded, as stored
-  bool raw() const { return static_cast<uint16_t>(size - 4) == static_cast<uint16_t>(x * y); }
+  bool raw() const { return spritefile::is_raw(size, x, y); }
 };
 
 struct SpriteFile {
