@@ -11,7 +11,7 @@
 #include <set>
 
 #include "imagefile/imagefile.h"
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 #include "tools/assets/colours.h"
 #include "tools/assets/engine_files.h"
 #include "tools/assets/files.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "imagefile/imagefile.h"
-#include "input/file_io/file_io.h"
 #include "palette/palette.h"
 #include "platform/dos.h"
+#include "platform/host_files/host_files.h"
 #include "sprite/sprite.h"
 #include "tools/assets/files.h"
 

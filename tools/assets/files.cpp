@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 
 namespace assets {
 
