@@ -213,12 +213,15 @@ void WindowFrontEnd::draw() {
 // A renderer whose presents wait for nothing (SDL's software renderer) would
 // present every frame of the PC's 70 a second, more than a display of 60 Hz
 // shows: its presents wait for blanks on a grid of the display's refresh, as
-// a vsync'd present would, and the pacer presents once a refresh.
+// a vsync'd present would, and the pacer presents once a refresh. A present
+// that comes back after the blank it was begun for does not wait for the
+// next one: drawing late is better than holding the program a whole refresh.
 void WindowFrontEnd::wait_for_blank() {
   const auto now = std::chrono::steady_clock::now();
   const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(blank_period_);
   if (period <= period.zero()) return;
-  std::this_thread::sleep_until(blank_origin_ + ((now - blank_origin_) / period + 1) * period);
+  const auto blank = blank_origin_ + ((now - blank_origin_) / period + 1) * period;
+  if (blank - now <= pacer_.lead()) std::this_thread::sleep_until(blank);
 }
 
 void WindowFrontEnd::draw_picture(int width, int height) {
@@ -399,11 +402,46 @@ bool WindowFrontEnd::handle_window_key(const SDL_KeyboardEvent& key) {
         step_ = true;
       }
       break;
-    case SDL_SCANCODE_D: debug_view_ = !debug_view_; break;
+    case SDL_SCANCODE_D:
+      debug_view_ = !debug_view_;
+      fit_window_to_debug_view();
+      break;
     default: break;
   }
   pacer_.picture_waiting();
   return true;
+}
+
+// The debug view is read at its own pixels: a window too small for it grows
+// while it is shown (within the display) and gets its size back after.
+void WindowFrontEnd::fit_window_to_debug_view() {
+  if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) return;
+  if (!debug_view_) {
+    if (size_before_debug_view_[0] > 0) {
+      SDL_SetWindowSize(window_, size_before_debug_view_[0], size_before_debug_view_[1]);
+      SDL_SetWindowPosition(window_, place_before_debug_view_[0], place_before_debug_view_[1]);
+    }
+    size_before_debug_view_[0] = 0;
+    return;
+  }
+  if (!latest_ || !machine_) return;
+  const Canvas view = compose_debug_view(machine_->vga(), *latest_, DebugState{});
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width >= view.width && height >= view.height) return;
+  int wanted_w = std::max(width, view.width), wanted_h = std::max(height, view.height);
+  SDL_Rect usable;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+    wanted_w = std::min(wanted_w, usable.w);
+    wanted_h = std::min(wanted_h, usable.h);
+  }
+  size_before_debug_view_[0] = width;
+  size_before_debug_view_[1] = height;
+  SDL_GetWindowPosition(window_, &place_before_debug_view_[0], &place_before_debug_view_[1]);
+  SDL_SetWindowSize(window_, wanted_w, wanted_h);
+  if (display >= 0)
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 void WindowFrontEnd::handle_key(const SDL_KeyboardEvent& key, bool pressed) {

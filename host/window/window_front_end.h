@@ -108,6 +108,7 @@ class WindowFrontEnd : public FrontEnd {
   void send_key(Key key, bool pressed);
   void release_held_keys();
   void toggle_full_screen();
+  void fit_window_to_debug_view();
   void hold_while_paused();
   void take_screenshot();
   void update_title();
@@ -146,6 +147,8 @@ class WindowFrontEnd : public FrontEnd {
   bool step_ = false;                  // paused again after the next frame
   bool debug_view_ = false;
   bool help_shown_ = false;
+  int size_before_debug_view_[2] = {0, 0};  // 0: the debug view did not resize the window
+  int place_before_debug_view_[2] = {0, 0};
   std::chrono::steady_clock::time_point next_events_{};
 };
 
