@@ -189,7 +189,7 @@ void WindowFrontEnd::draw() {
   if (!texture_current_ && latest_) {
     SDL_UpdateTexture(texture_, nullptr, latest_->rgb.data(), Frame::kWidth * 3);
     texture_current_ = true;
-    prescaled_current_ = false;
+    scaled_current_ = false;
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -231,27 +231,29 @@ void WindowFrontEnd::draw_picture(int width, int height) {
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     return;
   }
-  // Whole multiples first (nearest pixel), then the smooth step to the target.
-  const int w = Frame::kWidth * layout.prescale_x, h = Frame::kHeight * layout.prescale_y;
-  if (!prescaled_ || w != prescaled_w_ || h != prescaled_h_) {
-    if (prescaled_) SDL_DestroyTexture(prescaled_);
-    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    prescaled_w_ = w;
-    prescaled_h_ = h;
-    prescaled_current_ = false;
-    if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+  // Whole multiples, then the smooth step to the target: in one pass here
+  // (SDL's own linear scaling in software costs several times more).
+  if (!scaled_ || scaled_w_ != target.w || scaled_h_ != target.h) {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, target.w, target.h);
+    scaled_w_ = target.w;
+    scaled_h_ = target.h;
+    scaled_current_ = false;
   }
-  if (!prescaled_) {  // no render targets here: one nearest-pixel step
+  if (!scaled_) {  // no texture that large here: one nearest-pixel step
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     return;
   }
-  if (!prescaled_current_) {
-    SDL_SetRenderTarget(renderer_, prescaled_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    prescaled_current_ = true;
+  if (!scaled_current_) {
+    scaler_.prepare(layout);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) != 0) return;
+    scaler_.scale(*latest_, static_cast<uint32_t*>(pixels), pitch);
+    SDL_UnlockTexture(scaled_);
+    scaled_current_ = true;
   }
-  SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
+  SDL_RenderCopy(renderer_, scaled_, nullptr, &target);
 }
 
 // A canvas on the screen: at the largest whole multiple that fits, centred or
@@ -488,11 +490,11 @@ void WindowFrontEnd::release_held_keys() {
 }
 
 void WindowFrontEnd::destroy_textures() {
-  for (SDL_Texture** t : {&texture_, &prescaled_, &panel_, &help_}) {
+  for (SDL_Texture** t : {&texture_, &scaled_, &panel_, &help_}) {
     if (*t) SDL_DestroyTexture(*t);
     *t = nullptr;
   }
-  prescaled_w_ = prescaled_h_ = panel_w_ = panel_h_ = help_w_ = help_h_ = 0;
+  scaled_w_ = scaled_h_ = panel_w_ = panel_h_ = help_w_ = help_h_ = 0;
 }
 
 // The renderer may lose what the textures held (and with its device, the
@@ -509,7 +511,7 @@ void WindowFrontEnd::restore_texture(bool recreate) {
     }
   }
   texture_current_ = false;
-  prescaled_current_ = false;
+  scaled_current_ = false;
   pacer_.picture_waiting();
 }
 

@@ -124,9 +124,10 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;    // the frame, 320 x 200
-  SDL_Texture* prescaled_ = nullptr;  // sharp scaling: the frame at whole multiples
-  int prescaled_w_ = 0, prescaled_h_ = 0;
-  bool prescaled_current_ = false;
+  SDL_Texture* scaled_ = nullptr;     // sharp scaling: the frame at the target's size
+  int scaled_w_ = 0, scaled_h_ = 0;
+  bool scaled_current_ = false;
+  SharpScaler scaler_;
   SDL_Texture* panel_ = nullptr;      // the debug view
   int panel_w_ = 0, panel_h_ = 0;
   SDL_Texture* help_ = nullptr;

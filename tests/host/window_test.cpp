@@ -906,6 +906,45 @@ TEST(WindowFrontEnd, PresentsANewFrameEachHostRefreshNeverOneAlreadyShownAndKeep
   EXPECT_EQ(faults, "");
 }
 
+// Sharp scaling at 3.6 rows a source row: every row of the output is one
+// source row or a blend of two neighbours at their edge, each source row
+// keeps at least two rows of its own, and 960 columns are whole multiples.
+TEST(SharpScaler, RowsEvenToTheEyeEdgesBlendedWholeColumnsExact) {
+  const PictureLayout layout = picture_layout(960, 720, ScaleMode::Sharp, Aspect::FourByThree);
+  SharpScaler scaler;
+  scaler.prepare(layout);
+  for (const auto& column : scaler.columns()) EXPECT_EQ(column.weight, 0);
+  int own[Frame::kHeight] = {};
+  for (const auto& row : scaler.rows()) {
+    if (row.weight == 0)
+      ++own[row.a];
+    else
+      EXPECT_EQ(row.b, row.a + 1);
+  }
+  for (int r = 0; r < Frame::kHeight; ++r) EXPECT_GE(own[r], 2) << "row " << r;
+
+  Frame frame;
+  for (int y = 0; y < Frame::kHeight; ++y)
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      uint8_t* p = &frame.rgb[(y * Frame::kWidth + x) * 3];
+      p[0] = static_cast<uint8_t>(y);
+      p[1] = static_cast<uint8_t>(x);
+      p[2] = static_cast<uint8_t>(y & 1 ? 255 : 0);
+    }
+  std::vector<uint32_t> out(960 * 720);
+  scaler.scale(frame, out.data(), 960 * 4);
+  for (int y = 0; y < 720; ++y) {
+    const auto& row = scaler.rows()[static_cast<size_t>(y)];
+    for (int x = 0; x < 960; x += 7) {
+      const uint32_t p = out[static_cast<size_t>(y) * 960 + x];
+      const uint32_t w = row.weight;
+      const uint32_t red = (row.a * (256 - w) + row.b * w) >> 8;
+      ASSERT_EQ(p >> 16 & 0xFF, red) << x << "," << y;
+      ASSERT_EQ(p >> 8 & 0xFF, static_cast<uint32_t>(x / 3 & 0xFF)) << x << "," << y;
+    }
+  }
+}
+
 TEST(PictureLayout, EachScalingModeAndAspect) {
   struct Case {
     int width, height;
