@@ -7,7 +7,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "host/key_script_player.h"
 #include "host/png_image.h"
@@ -204,24 +203,20 @@ void WindowFrontEnd::draw() {
   if (help_shown_) draw_canvas(help_, help_w_, help_h_, compose_help(kWindowKeysHelp), width, height, true);
   const auto started = std::chrono::steady_clock::now();
   SDL_RenderPresent(renderer_);
-  if (!renderer_vsyncs_) wait_for_blank();
   const auto returned = std::chrono::steady_clock::now();
-  pacer_.presented(host_time(started), host_time(returned));
+  pacer_.presented(host_time(started), host_time(renderer_vsyncs_ ? returned : blank_after(started)));
   if (watcher_) watcher_(Presented{latest_number_, started, returned});
 }
 
 // A renderer whose presents wait for nothing (SDL's software renderer) would
-// present every frame of the PC's 70 a second, more than a display of 60 Hz
-// shows: its presents wait for blanks on a grid of the display's refresh, as
-// a vsync'd present would, and the pacer presents once a refresh. A present
-// that comes back after the blank it was begun for does not wait for the
-// next one: drawing late is better than holding the program a whole refresh.
-void WindowFrontEnd::wait_for_blank() {
-  const auto now = std::chrono::steady_clock::now();
+// present every frame of the PC's 70 a second, more than a display shows. Its
+// presents are taken by the pacer as if they had waited for the next blank on
+// a grid of the display's refresh, so that it presents once a refresh, in the
+// stretch before a blank, as with vsync; the program is held for none.
+std::chrono::steady_clock::time_point WindowFrontEnd::blank_after(std::chrono::steady_clock::time_point t) const {
   const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(blank_period_);
-  if (period <= period.zero()) return;
-  const auto blank = blank_origin_ + ((now - blank_origin_) / period + 1) * period;
-  if (blank - now <= pacer_.lead()) std::this_thread::sleep_until(blank);
+  if (period <= period.zero() || t < blank_origin_) return t;
+  return blank_origin_ + ((t - blank_origin_) / period + 1) * period;
 }
 
 void WindowFrontEnd::draw_picture(int width, int height) {

@@ -98,7 +98,7 @@ class WindowFrontEnd : public FrontEnd {
   void show_if_due(std::chrono::steady_clock::time_point now);
   void draw();
   void draw_picture(int width, int height);
-  void wait_for_blank();
+  std::chrono::steady_clock::time_point blank_after(std::chrono::steady_clock::time_point t) const;
   void draw_canvas(SDL_Texture*& texture, int& texture_w, int& texture_h, const struct Canvas& canvas, int width,
                    int height, bool centred_at_scale);
   void pump_events();
@@ -134,7 +134,7 @@ class WindowFrontEnd : public FrontEnd {
   int help_w_ = 0, help_h_ = 0;
   std::string renderer_name_;
   bool renderer_vsyncs_ = true;       // its presents wait for the host's blank
-  PresentPacer::Duration blank_period_{};  // else, the blanks waited for are on this grid
+  PresentPacer::Duration blank_period_{};  // else, its presents are paced on this grid
   std::chrono::steady_clock::time_point blank_origin_{};
   std::unique_ptr<Frame> latest_;     // the newest picture of the PC
   uint64_t latest_number_ = 0;

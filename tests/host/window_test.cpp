@@ -243,7 +243,8 @@ bool grab_picture(Display* display, Window window, Frame& frame, PictureRect& wh
   return true;
 }
 
-Window find_window(Display* display, const char* title) {
+// The viewable top-level window whose title is `title` (or, with prefix, starts with it).
+Window find_window(Display* display, const char* title, bool prefix = false) {
   Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
@@ -252,7 +253,8 @@ Window find_window(Display* display, const char* title) {
     char* name = nullptr;
     XWindowAttributes attributes;
     if (XFetchName(display, children[i], &name) && name) {
-      if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
+      const bool named = prefix ? std::strncmp(name, title, std::strlen(title)) == 0 : std::strcmp(name, title) == 0;
+      if (named && XGetWindowAttributes(display, children[i], &attributes) &&
           attributes.map_state == IsViewable)
         found = children[i];
       XFree(name);
@@ -347,11 +349,19 @@ bool grab_window(Display* display, Window window, std::vector<uint8_t>& rgb, int
   return true;
 }
 
-// The probe's window, opened and given the keyboard.
+// The probe's window, opened and given the keyboard: the same window seen
+// twice, 200 ms apart (SDL may replace its first as it picks its renderer).
 Window wait_for_window(Display* display, Child& program) {
-  Window window = 0;
-  wait_until([&] { return (window = find_window(display, "Unchained")) != 0 || !program.running(); }, 20s);
-  if (!window) return 0;
+  Window window = 0, before = 0;
+  wait_until(
+      [&] {
+        before = window;
+        window = find_window(display, "Unchained");
+        if (window != before || !window) std::this_thread::sleep_for(200ms);
+        return (window && window == before) || !program.running();
+      },
+      20s);
+  if (!window || window != before) return 0;
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
   std::this_thread::sleep_for(150ms);
@@ -575,26 +585,27 @@ TEST(WindowFrontEnd, PauseStepScreenshotDebugViewAndHelp) {
   env["UNCHAINED_RECORD"] = dir / "keys";
   env["UNCHAINED_HASHES"] = dir / "window-log";
   Child program({probe_path(), "animate"}, env, dir.path());
-  const Window window = wait_for_window(display, program);
-  ASSERT_NE(window, 0u) << "no window:\n" << program.wait(1s).err;
+  ASSERT_NE(wait_for_window(display, program), 0u) << "no window:\n" << program.wait(1s).err;
+  // SDL may replace its X window as it picks its renderer: looked up each time.
+  auto window = [&] { return find_window(display, "Unchained", /*prefix=*/true); };
 
   type_chord(display, XK_p);
   long frame = -1;
-  ASSERT_TRUE(wait_until([&] { return (frame = paused_frame(display, window)) > 0; }, 10s))
-      << "title: " << window_title(display, window);
+  ASSERT_TRUE(wait_until([&] { return (frame = paused_frame(display, window())) > 0; }, 10s))
+      << "title: " << window_title(display, window());
   std::this_thread::sleep_for(400ms);
-  EXPECT_EQ(paused_frame(display, window), frame) << "frames went on while paused";
+  EXPECT_EQ(paused_frame(display, window()), frame) << "frames went on while paused";
   std::vector<uint8_t> paused_picture, shown;
   int width = 0, height = 0;
-  ASSERT_TRUE(wait_until([&] { return grab_window(display, window, paused_picture, width, height); }, 5s));
+  ASSERT_TRUE(wait_until([&] { return grab_window(display, window(), paused_picture, width, height); }, 5s));
 
   type_chord(display, XK_n);
-  EXPECT_TRUE(wait_until([&] { return paused_frame(display, window) == frame + 1; }, 10s))
-      << "after a step: " << window_title(display, window);
+  EXPECT_TRUE(wait_until([&] { return paused_frame(display, window()) == frame + 1; }, 10s))
+      << "after a step: " << window_title(display, window());
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(paused_frame(display, window), frame + 1);
+  EXPECT_EQ(paused_frame(display, window()), frame + 1);
   ASSERT_TRUE(wait_until(
-      [&] { return grab_window(display, window, paused_picture, width, height); }, 5s));
+      [&] { return grab_window(display, window(), paused_picture, width, height); }, 5s));
 
   type_chord(display, XK_s);
   std::string shot;
@@ -610,14 +621,14 @@ TEST(WindowFrontEnd, PauseStepScreenshotDebugViewAndHelp) {
   for (KeySym key : {XK_d, XK_F1}) {
     type_chord(display, key);
     EXPECT_TRUE(wait_until(
-        [&] { return grab_window(display, window, shown, width, height) && shown != paused_picture; }, 10s))
+        [&] { return grab_window(display, window(), shown, width, height) && shown != paused_picture; }, 10s))
         << "no change for " << XKeysymToString(key);
     type_chord(display, key);
     EXPECT_TRUE(wait_until(
-        [&] { return grab_window(display, window, shown, width, height) && shown == paused_picture; }, 10s))
+        [&] { return grab_window(display, window(), shown, width, height) && shown == paused_picture; }, 10s))
         << "still there after " << XKeysymToString(key) << " again";
   }
-  EXPECT_EQ(paused_frame(display, window), frame + 1);
+  EXPECT_EQ(paused_frame(display, window()), frame + 1);
 
   type_chord(display, XK_p);
   const Finished windowed = program.wait(30s);
