@@ -68,6 +68,8 @@ FrameRecorder& start_recorder(const Settings& settings) {
   std::string error;
   if (!recorder.start(settings.shots_ms, settings.out_dir, settings.hashes_path, error))
     refuse_to_start("UNCHAINED_HASHES: " + error);
+  if (!settings.record_path.empty() && !recorder.record_keys(settings.record_path, error))
+    refuse_to_start("UNCHAINED_RECORD: " + error);
   g_fault_recorder = &recorder;
   if (std::get_terminate() != report_machine_fault) g_previous_terminate = std::set_terminate(report_machine_fault);
   return recorder;

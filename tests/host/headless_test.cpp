@@ -80,6 +80,22 @@ TEST_F(Headless, SameScriptGivesIdenticalFrameLogs) {
   EXPECT_NE(read_text(dir_ / "three"), one);
 }
 
+// A recording of the keys a run received replays it: the same frames again.
+TEST_F(Headless, RecordedKeysReplayTheRunFrameForFrame) {
+  write_text(dir_ / "keys", kScript);
+  const Finished recorded = run("animate", {{"UNCHAINED_KEYS", dir_ / "keys"},
+                                            {"UNCHAINED_HASHES", dir_ / "one"},
+                                            {"UNCHAINED_RECORD", dir_ / "record"}});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const std::string record = read_text(dir_ / "record");
+  EXPECT_THAT(record, HasSubstr("200 down right\n260 up right\n700 down a\n"));
+  const Finished replayed =
+      run("animate", {{"UNCHAINED_KEYS", dir_ / "record"}, {"UNCHAINED_HASHES", dir_ / "two"}});
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(read_text(dir_ / "one"), read_text(dir_ / "two"));
+  EXPECT_EQ(recorded.out, replayed.out);
+}
+
 TEST_F(Headless, LogHasOneLinePerFrameAtSeventyFramesASecond) {
   const Finished run_result = run("animate", {{"UNCHAINED_HASHES", dir_ / "log"}});
   ASSERT_EQ(run_result.status, 0) << run_result.err;
@@ -236,6 +252,8 @@ TEST_F(Headless, BadSettingStopsTheProgramBeforeItStarts) {
       {{{"UNCHAINED_TIME_LIMIT_MS", "lots"}}, "UNCHAINED_TIME_LIMIT_MS: bad number 'lots'"},
       {{{"UNCHAINED_OUT", dir_ / "none"}}, "UNCHAINED_OUT: '" + (dir_ / "none") + "' is not a writable directory"},
       {{{"UNCHAINED_HASHES", dir_ / "none/log"}}, "UNCHAINED_HASHES: cannot create " + (dir_ / "none/log")},
+      {{{"UNCHAINED_RECORD", dir_.path()}}, "UNCHAINED_RECORD: cannot create " + dir_.path() + ": Is a directory"},
+      {{{"UNCHAINED_SCALE", "big"}}, "UNCHAINED_SCALE: unknown scaling 'big'"},
   };
   for (const Case& c : cases) {
     Environment env = c.env;
