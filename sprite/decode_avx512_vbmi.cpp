@@ -1,5 +1,7 @@
 // The AVX-512 VBMI run-length decoder, in a file of its own so that only this
 // kernel is compiled for instructions that not every host has.
+#pragma GCC optimize("align-loops=64")
+
 #include "sprite/decoders.h"
 #include "sprite/sprite.h"
 

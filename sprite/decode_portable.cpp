@@ -1,5 +1,7 @@
 // The portable run-length decoder: what every host runs, and how the vector
 // kernels finish a stream.
+#pragma GCC optimize("align-loops=64")
+
 #include <algorithm>
 #include <cstring>
 
