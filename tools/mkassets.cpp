@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/png_image.h"
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 #include "palette/palette.h"
 #include "platform/dos.h"
 #include "scroll/scroll.h"
@@ -27,6 +27,12 @@
 namespace {
 
 constexpr char kUsage[] = "usage: mkassets [--preview] DIR\n";
+constexpr char kHelp[] =
+    "Writes the demo's tile map acad.map and its sprites vorlan.spr into DIR\n"
+    "(made when missing), the same bytes on every run.\n"
+    "  --preview  also writes acad-tiles.png, acad-map.png and vorlan-sprites.png\n"
+    "  --help     this text\n"
+    "Status 0 written, 1 a file could not be written, 2 bad usage.\n";
 constexpr char kMapName[] = "ACAD";
 constexpr char kMapFile[] = "acad.map";
 constexpr char kSpriteFile[] = "vorlan.spr";
@@ -100,7 +106,7 @@ int run(const std::string& dir, bool preview) {
 
   std::string error;
   if (!write_map(base + kMapFile, world, palette, &error)) {
-    std::fprintf(stderr, "mkassets: %s\n", error.c_str());
+    std::fprintf(stderr, "mkassets: cannot write %s%s: %s\n", base.c_str(), kMapFile, error.c_str());
     return 1;
   }
   if (!write_sprites(base + kSpriteFile, pictures, palette)) {
@@ -126,6 +132,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
     if (arg == "--preview") {
       preview = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
