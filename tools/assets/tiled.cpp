@@ -9,7 +9,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 
 namespace assets::tiled {
 namespace {
