@@ -1,7 +1,9 @@
 // The scan-out's pixel loops run 64,000 times a frame: each starts on a 64-byte
 // boundary, so that where the linker happens to place them cannot cost a cycle
 // an iteration.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("align-loops=64")
+#endif
 
 #include "platform/vga/scanout.h"
 
@@ -53,6 +55,7 @@ struct ComponentTables {
   alignas(64) uint8_t blue[256];
 };
 
+#if defined(__x86_64__)
 // Where each byte of 64 pixels' 192 bytes of RGB comes from: output vector k
 // (bytes 64k .. 64k + 63) takes red and green with one two-table permute and
 // blue with a one-table permute over it.
@@ -77,7 +80,6 @@ constexpr Interleave make_interleave() {
 }
 constexpr Interleave kInterleave = make_interleave();
 
-#if defined(__x86_64__)
 // The RGB bytes of pixels row[0 .. count), 64 at a time: how many it did (a
 // multiple of 64). Each 256-entry table is four registers; the index's bit 6
 // picks between two of them in one permute, its bit 7 between two permutes.
