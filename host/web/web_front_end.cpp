@@ -39,6 +39,8 @@ PageFrontEnd::PageFrontEnd(Settings settings, FrameRecorder& recorder)
       keyboard_([this](Key key, bool pressed) { pending_keys_.push_back(KeyChange{key, pressed}); }) {}
 
 PageFrontEnd::~PageFrontEnd() {
+  // The run's last frame stays on the page.
+  if (!drawn_ && latest_) page::show(*latest_);
   emscripten_set_keydown_callback(kPageTarget, nullptr, true, nullptr);
   emscripten_set_keyup_callback(kPageTarget, nullptr, true, nullptr);
   emscripten_set_blur_callback(kPageTarget, nullptr, true, nullptr);
@@ -85,6 +87,10 @@ void PageFrontEnd::deliver_keys() {
 
 PageHeadlessFrontEnd::PageHeadlessFrontEnd(Settings settings, FrameRecorder& recorder)
     : HeadlessFrontEnd(std::move(settings), recorder, /*guard_stalls=*/false), last_yield_ms_(page::now_ms()) {}
+
+PageHeadlessFrontEnd::~PageHeadlessFrontEnd() {
+  if (!drawn_ && latest_) page::show(*latest_);
+}
 
 void PageHeadlessFrontEnd::present(const Frame& frame, uint64_t frame_number, PcTime time) {
   HeadlessFrontEnd::present(frame, frame_number, time);

@@ -14,6 +14,8 @@
 // It hands the browser its turn every kYieldEveryMs of host time (drawing the
 // newest frame then), so the page stays alive; a browser has no second thread
 // to watch a program that lets no PC time pass.
+//
+// Both leave the run's last frame on the canvas when the program ends.
 
 #include <cstdint>
 #include <memory>
@@ -62,6 +64,7 @@ class PageHeadlessFrontEnd : public HeadlessFrontEnd {
   static constexpr double kYieldEveryMs = 50;
 
   PageHeadlessFrontEnd(Settings settings, FrameRecorder& recorder);
+  ~PageHeadlessFrontEnd() override;
 
   void present(const Frame& frame, uint64_t frame_number, PcTime time) override;
   // The canvas shows the frames as they come.

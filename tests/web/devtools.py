@@ -92,6 +92,7 @@ class Page:
         self.next_id = 0
         self.errors = []      # console errors, uncaught exceptions, failed loads
         self.console = []     # every console message, as text
+        self.loaded = False
         self.send("Runtime.enable")
         self.send("Log.enable")
         self.send("Page.enable")
@@ -108,6 +109,8 @@ class Page:
             details = params.get("exceptionDetails", {})
             exception = details.get("exception", {})
             self.errors.append("exception: %s %s" % (details.get("text", ""), exception.get("description", "")))
+        elif method == "Page.loadEventFired":
+            self.loaded = True
         elif method == "Log.entryAdded":
             entry = params.get("entry", {})
             if entry.get("level") == "error":
@@ -140,8 +143,15 @@ class Page:
             finally:
                 self.socket.settimeout(60)
 
-    def navigate(self, url):
+    def navigate(self, url, timeout=30):
+        """Opens url and waits for its load event."""
+        self.loaded = False
         self.send("Page.navigate", url=url)
+        deadline = time.monotonic() + timeout
+        while not self.loaded:
+            if time.monotonic() > deadline:
+                raise DevToolsError("%s did not load in %g s" % (url, timeout))
+            self.pump(0.05)
 
     def evaluate(self, expression):
         result = self.send("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
