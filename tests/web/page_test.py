@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The demo's web page in headless Chromium, held against the native demo.
 
-  page_test.py --site build-web/site --native build [--out DIR]
+  page_test.py --site build-web/site --native build [--game DIR] [--out DIR]
 
 Serves the page on a free localhost port, opens it as a person would and
 checks that
@@ -13,7 +13,9 @@ checks that
   - real key events sent to the page move Vorlan (right, then down), the
     keys held are let go when the page loses the focus, and Esc ends the
     program, after which the page shows the closing line with the free
-    far-heap figure and the exit status.
+    far-heap figure and the exit status;
+  - with --game, the page of examples/out_of_tree_game built against the
+    installed web package runs headless and shows its red block.
 A picture that differs is written beside the reference as NAME.actual.png,
 for a person to look at; screenshots of the page go into --out.
 Ends with "N passed, N failed" and status 1 when any failed.
@@ -97,10 +99,11 @@ def difference_box(a, b, top=24):
 
 
 class Tests:
-    def __init__(self, site, native, out):
+    def __init__(self, site, native, out, game):
         self.site = site
         self.native = native
         self.out = out
+        self.game = game
         self.server = serve(site)
         self.url = "http://127.0.0.1:%d/index.html" % self.server.server_address[1]
         self.browser = devtools.Browser()
@@ -108,6 +111,29 @@ class Tests:
     def close(self):
         self.browser.close()
         self.server.shutdown()
+
+    def test_out_of_tree_game_runs_in_its_page(self):
+        if not self.game:
+            print("  (no --game: the page of a game built against the package is not tried)")
+            return
+        server = serve(self.game)
+        page = self.browser.new_page()
+        try:
+            page.navigate("http://127.0.0.1:%d/tiny_game.html?frontend=headless&shots=200&time_limit_ms=10000"
+                          % server.server_address[1])
+            result = wait_result(page, 30)
+            assert result["status"] == 0, "the game ended with status %r" % result["status"]
+            assert "tiny game: a red block shown" in result["output"], "the game printed %r" % result["output"]
+            shot = picture(base64.b64decode(page.evaluate("UnchainedPage.readFile('/out/shot-00000200.png')")))
+            # The block covers x 120..199, y 80..119; black around it.
+            for inside in [(120, 80), (160, 100), (199, 119)]:
+                assert shot.getpixel(inside) == (255, 0, 0), "pixel %s is %s, not red" % (inside, shot.getpixel(inside))
+            for outside in [(119, 80), (120, 79), (200, 119), (199, 120), (0, 0)]:
+                assert shot.getpixel(outside) == (0, 0, 0), "pixel %s is %s, not black" % (outside, shot.getpixel(outside))
+            self.no_errors(page)
+        finally:
+            page.close()
+            server.shutdown()
 
     def open(self, query=""):
         page = self.browser.new_page()
@@ -230,12 +256,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--site", required=True, help="the page's folder (build-web/site)")
     parser.add_argument("--native", required=True, help="the native build (with bin/demo and assets/)")
+    parser.add_argument("--game", help="the web build of examples/out_of_tree_game against the package")
     parser.add_argument("--out", help="where screenshots and native shots go (default: SITE/../test-out)")
     args = parser.parse_args()
     out = args.out or os.path.join(os.path.dirname(os.path.abspath(args.site)), "test-out")
     os.makedirs(out, exist_ok=True)
 
-    tests = Tests(os.path.abspath(args.site), os.path.abspath(args.native), out)
+    tests = Tests(os.path.abspath(args.site), os.path.abspath(args.native), out,
+                  os.path.abspath(args.game) if args.game else None)
     passed = failed = 0
     try:
         for name in sorted(n for n in dir(tests) if n.startswith("test_")):
