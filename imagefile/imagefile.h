@@ -13,7 +13,8 @@
 //
 // Loading: the whole file is read and checked in host memory before anything
 // changes. A file that does not load leaves the record, Img_Pal, Main_Pal, the
-// DAC and the caller's palettes as they were. A loaded record holds either its
+// DAC and the caller's palettes as they were (save the overlap file's
+// palettes when only the image has no room, see Load_Ovl). A loaded record holds either its
 // x * y pixels raw, or a run-length stream shorter than x * y bytes that
 // decodes to all of them; a picture without pixels gives the empty record
 // (size 4, null image). Like Load_Spr, a load does not free what the record
@@ -27,12 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "input/file_io/file_io.h"
 #include "platform/dos.h"
 #include "sprite/sprite.h"
 
 // Loaders return kLoaded (1) or kNotOpened (0) from sprite/sprite.h, or:
-// PCX, CEL, SED: too little memory, or a file that is not a picture of the
-// subset read here (cut short, too large, another depth or layout).
+// PCX, CEL, SED: too little memory, or a file that does not hold a picture
+// (cut short, too large, a layout that does not fit a record).
 constexpr int8_t kUnusableImage = -1;
 // Overlap files: kWrongSignature (-1) also for a file whose signature is
 // right but whose contents are cut short, do not fit a record, or are too
@@ -54,14 +56,16 @@ constexpr uint8_t kPcxPaletteMarker = 0x0C;
 // The header of the PCX file last loaded or saved; zeros at start.
 extern uint8_t pcx_header[kPcxHeaderBytes];
 
-// The record: x = Xmax + 1, y = Ymax + 1 (Xmin and Ymin are not looked at).
-// Scan lines padded beyond the width (other writers pad odd widths to even)
-// lose their padding, and the picture is encoded again, row by row. The
-// file's palette, shifted to 6-bit DAC values, goes to Img_Pal and, with
-// PALETTE_SET, also to Main_Pal and the DAC. kUnusableImage for a file that
-// is shorter than header and palette, not a run-length PCX of one 8-bit
-// plane, has scan lines shorter than the width, a picture over 65531 pixels,
-// or image data that ends before the last pixel; and when there is no memory.
+// The record: x = Xmax + 1, y = Ymax + 1. No other header field is checked
+// (manufacturer, version, encoding, depth, planes, Xmin, Ymin): any file is
+// read as a run-length picture of one 8-bit plane. Scan lines padded beyond
+// the width (other writers pad odd widths to even), where the stream holds
+// lines of the header's bytes per line, lose their padding, and the picture
+// is encoded again, row by row. The file's palette, shifted to 6-bit DAC
+// values, goes to Img_Pal and, with PALETTE_SET, also to Main_Pal and the DAC.
+// kUnusableImage for a file that is shorter than header and palette, has a
+// picture over 65531 pixels or image data that ends before the last pixel;
+// and when there is no memory.
 int8_t Load_Pcx(char* name, size_t capacity, sprites* record);
 int8_t Load_Pcx(const char* name, sprites* record);
 template <size_t N>
@@ -120,9 +124,10 @@ int8_t Load_Sed(char (&name)[N], sprites* record) {
   return Load_Sed(name, N, record);
 }
 // A raw record is first encoded in place with Incode_Data (it stays raw when
-// that is not shorter), then written in its form. A record without data is
-// written as the empty entry (size 4); one whose stream does not give its
-// pixels is not written.
+// that is not shorter), then written in its form: all size - 4 bytes, as
+// Save_Spr writes them, also a stream longer than the pixels. A record
+// without data is written as the empty entry (size 4); one whose stream does
+// not give its pixels is not written.
 void Save_Sed(char* name, size_t capacity, sprites* record);
 void Save_Sed(const char* name, sprites* record);
 template <size_t N>
@@ -138,7 +143,9 @@ constexpr char kOverlapSignature[29] = "Over-Lap Data File Ver 3.05\x1A";
 
 // pal1 and pal2 get the file's palettes; with PALETTE_SET pal1 also becomes
 // Img_Pal and is shown (Set_Palette). Entry rules as Load_Sed; an entry that
-// does not fit is kWrongSignature, no memory kOutOfMemory.
+// does not fit is kWrongSignature. Without room for the image the result is
+// kOutOfMemory with pal1 and pal2 already filled; the record, Img_Pal,
+// Main_Pal and the DAC stay as they were.
 int8_t Load_Ovl(char* name, size_t capacity, sprites* record, pc::FarPtr<uint8_t> pal1, pc::FarPtr<uint8_t> pal2);
 int8_t Load_Ovl(const char* name, sprites* record, pc::FarPtr<uint8_t> pal1, pc::FarPtr<uint8_t> pal2);
 template <size_t N>
@@ -165,7 +172,7 @@ using Palette = uint8_t[vga::kPaletteBytes];
 struct Picture {
   int16_t x = 0, y = 0;
   Bytes data;  // x * y raw pixels, or a stream shorter than that; empty: no pixels
-  uint16_t size() const { return static_cast<uint16_t>(data.size() + 4); }
+  uint16_t size() const { return spritefile::size_for(static_cast<uint32_t>(data.size())); }
 };
 
 // True when the stream yields at least `pixels` pixels before it ends.
@@ -188,11 +195,12 @@ bool parse_sed(const uint8_t* file, size_t length, Picture& picture, Palette& pa
 int8_t parse_ovl(const uint8_t* file, size_t length, Picture& picture, Palette& pal1,
                  Palette& pal2);
 
-// An entry (size, x, y and size - 4 bytes at data) as a record will hold it:
-// size 4 is the empty picture; raw data of x * y bytes, or a stream shorter
-// than that which covers them, as they are; a stream of more bytes than the
-// pixels, decoded. False for anything else.
-bool entry_picture(uint16_t size, int16_t x, int16_t y, const uint8_t* data, Picture& picture);
+// The entry at `entry`, of which `length` bytes are in the file, as a record
+// will hold it: size 4 is the empty picture; raw data of x * y bytes, or a
+// stream shorter than that which covers them, as they are; a stream of more
+// bytes than the pixels, decoded. False for anything else. `end` is where
+// the entry ends.
+bool entry_picture(const uint8_t* entry, size_t length, Picture& picture, size_t& end);
 // The record's entry bytes (size, x, y, data) as SED and overlap files hold
 // them; false when it cannot be written (see Save_Sed).
 bool entry_bytes(const sprites& record, Bytes& out);
@@ -211,9 +219,9 @@ int8_t read_named(char* name, size_t capacity, const char* extension, std::strin
 bool take_picture(sprites& record, const Picture& picture);
 // Img_Pal := palette; with PALETTE_SET also Main_Pal and the DAC.
 void take_palette(const Palette& palette);
-// Little-endian words.
-uint16_t word_at(const uint8_t* bytes);
-void put_word(Bytes& out, uint16_t value);
+// Little-endian words, as every file format reads and writes them.
+using util::put_word;
+using util::word_at;
 
 }  // namespace imagefile
 

@@ -13,21 +13,14 @@ namespace {
 
 constexpr char kExtension[] = ".pcx";
 
-// Header fields.
-constexpr size_t kManufacturer = 0;
-constexpr size_t kEncoding = 2;
-constexpr size_t kBitsPerPixel = 3;
+// Header fields. Only the picture's size is looked at on loading, and bytes
+// per line where the stream holds lines padded to it.
 constexpr size_t kXmax = 8;
 constexpr size_t kYmax = 10;
-constexpr size_t kPlanes = 65;
 constexpr size_t kBytesPerLine = 66;
-constexpr uint8_t kZSoft = 10;
-constexpr uint8_t kRunLength = 1;
-constexpr uint8_t kEightBits = 8;
 
-constexpr uint8_t kRunHeader = 0xC0;
-constexpr uint8_t kRunCount = 0x3F;
-constexpr size_t kLongestRun = 63;
+using spritefile::kRunCount;
+using spritefile::kRunHeader;
 // 8-bit file components to the DAC's 6 bits and back.
 constexpr int kComponentShift = 2;
 // Scan lines padded past the width are decoded whole before the padding goes:
@@ -45,11 +38,6 @@ constexpr uint8_t kHeaderTemplate[kPcxHeaderBytes] = {
     0x55, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0xFF, 0xFF, 0xFF,
     0x00, 0x01, 0x40, 0x01,
 };
-
-void set_word(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
 
 // The scan lines of bytes_per_line bytes, decoded whole, without their padding.
 bool unpadded_pixels(const uint8_t* stream, size_t length, uint16_t width, uint16_t height,
@@ -72,7 +60,7 @@ bool file_stream(const sprites& record, imagefile::Bytes& stream) {
   if (record.x < 1 || record.y < 1 || !imagefile::record_pixels(record, pixels)) return false;
   const auto width = static_cast<uint16_t>(record.x);
   const auto height = static_cast<uint16_t>(record.y);
-  if (Get_Rle(&record) != 0 && record.size - 4u < pixels.size()) {
+  if (Get_Rle(&record) != 0 && spritefile::data_bytes(record.size) < pixels.size()) {
     stream = imagefile::held_bytes(record);
     if (imagefile::is_pcx_stream(stream.data(), stream.size(), width, height)) return true;
   }
@@ -92,7 +80,7 @@ Bytes pcx_encode(const uint8_t* pixels, uint16_t width, uint16_t height) {
     for (size_t at = 0; at < width;) {
       const uint8_t colour = line[at];
       size_t run = 1;
-      while (at + run < width && run < kLongestRun && line[at + run] == colour) ++run;
+      while (at + run < width && run < kRunCount && line[at + run] == colour) ++run;
       if (run >= 2 || colour >= kRunHeader) out.push_back(static_cast<uint8_t>(kRunHeader | run));
       out.push_back(colour);
       at += run;
@@ -123,30 +111,33 @@ bool parse_pcx(const uint8_t* file, size_t length, uint8_t (&header)[kPcxHeaderB
                Palette& palette) {
   if (length < kPcxHeaderBytes + kPcxTrailerBytes) return false;
   const uint8_t* head = file;
-  if (head[kManufacturer] != kZSoft || head[kEncoding] != kRunLength || head[kBitsPerPixel] != kEightBits ||
-      head[kPlanes] != 1)
-    return false;
   const uint32_t width = uint32_t{word_at(head + kXmax)} + 1;
   const uint32_t height = uint32_t{word_at(head + kYmax)} + 1;
-  const uint16_t bytes_per_line = word_at(head + kBytesPerLine);
   const size_t pixels = size_t{width} * height;
-  if (width > INT16_MAX || height > INT16_MAX || pixels > kLargestPicture || bytes_per_line < width) return false;
+  if (width > INT16_MAX || height > INT16_MAX || pixels > kLargestPicture) return false;
 
   const uint8_t* stream = file + kPcxHeaderBytes;
   const size_t stream_length = length - kPcxHeaderBytes - kPcxTrailerBytes;
   picture.x = static_cast<int16_t>(width);
   picture.y = static_cast<int16_t>(height);
-  if (bytes_per_line == width && stream_length < pixels) {
+  const uint16_t bytes_per_line = word_at(head + kBytesPerLine);
+  Bytes raw;
+  // Lines padded past the width, as other writers pad them, lose their
+  // padding; a header whose bytes per line the stream does not hold is read
+  // as lines of the width, like every other field it is not checked.
+  const bool padded = bytes_per_line > width && unpadded_pixels(stream, stream_length, static_cast<uint16_t>(width),
+                                                                static_cast<uint16_t>(height), bytes_per_line, raw);
+  if (!padded && stream_length < pixels) {
     // The usual file: the stream is the record's data as it stands.
     if (!covers(stream, stream_length, pixels)) return false;
     picture.data.assign(stream, stream + stream_length);
   } else {
     // Padded lines, or a stream no shorter than its pixels (which a record
     // would take for raw data): decoded, and encoded again when that is shorter.
-    Bytes raw;
-    if (!unpadded_pixels(stream, stream_length, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                         bytes_per_line, raw))
-      return false;
+    if (!padded) {
+      raw.resize(pixels);
+      if (!rle::decode(stream, stream_length, raw.data(), pixels)) return false;
+    }
     picture.data.resize(pixels);
     const size_t encoded =
         rle::encode(raw.data(), pixels, static_cast<uint16_t>(width), picture.data.data(), picture.data.size());
@@ -196,9 +187,9 @@ void Save_Pcx(char* name, size_t capacity, sprites* record) {
   const auto height = static_cast<uint16_t>(record->y);
   util::save_named(name, capacity, kExtension, [&](std::FILE* file) {
     std::memcpy(pcx_header, kHeaderTemplate, sizeof pcx_header);
-    set_word(pcx_header + kXmax, static_cast<uint16_t>(width - 1));
-    set_word(pcx_header + kYmax, static_cast<uint16_t>(height - 1));
-    set_word(pcx_header + kBytesPerLine, width);
+    util::set_word(pcx_header + kXmax, static_cast<uint16_t>(width - 1));
+    util::set_word(pcx_header + kYmax, static_cast<uint16_t>(height - 1));
+    util::set_word(pcx_header + kBytesPerLine, width);
     return std::fwrite(pcx_header, 1, sizeof pcx_header, file) == sizeof pcx_header &&
            std::fwrite(stream.data(), 1, stream.size(), file) == stream.size() &&
            std::fputc(kPcxPaletteMarker, file) != EOF &&

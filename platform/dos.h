@@ -5,6 +5,8 @@
 // interrupt is here: port I/O, loads and stores by segment and offset, the far
 // heap, interrupt vectors and the interrupt flag, and software interrupts into
 // the BIOS and DOS. Nothing here tells which front end or clock is running.
+// Beside the PC, one fact of the host: what its processor offers the
+// engine's vector kernels (platform/host_cpu/host_cpu.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "platform/cpu/registers.h"
 #include "platform/dos/far_ptr.h"
+#include "platform/host_cpu/host_cpu.h"
 #include "platform/vga/ports.h"
 
 namespace pc {

@@ -17,14 +17,7 @@ constexpr size_t kMapYOffset = 30;
 constexpr size_t kTileSizeOffset = 34;
 constexpr size_t kTileNumberOffset = 35;
 
-uint32_t long_at(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void put_long(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+using util::long_at;
 
 void put_name(uint8_t* bytes, const char (&name)[kNameBytes]) {
   const size_t length = strnlen(name, kNameBytes - 1);
@@ -48,10 +41,10 @@ std::string header_bytes(const map& header) {
   uint8_t bytes[kHeaderBytes] = {};
   put_name(bytes, header.Name);
   put_name(bytes + kPcxNameOffset, header.PcxName);
-  put_long(bytes + kMapXOffset, header.MapX);
-  put_long(bytes + kMapYOffset, header.MapY);
+  util::set_long(bytes + kMapXOffset, header.MapX);
+  util::set_long(bytes + kMapYOffset, header.MapY);
   bytes[kTileSizeOffset] = header.TileSize;
-  put_long(bytes + kTileNumberOffset, header.TileNumber);
+  util::set_long(bytes + kTileNumberOffset, header.TileNumber);
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 

@@ -115,6 +115,12 @@ Layout layout(const map& header);
 // column as they are held in memory; both buffers are 2 x MapX x MapY bytes.
 void cells_to_columns(const uint8_t* rows, uint32_t MapX, uint32_t MapY, uint8_t* columns);
 
+// What MemoryInit does, the lines it prints included, but the line of a
+// failure is handed back (empty: loaded) instead of ending the program, and
+// the file is closed. A failure after the earlier buffers were released
+// leaves none: MapDataBuf and TileDataBuf are null.
+std::string load(Scroll& scroll, const char* fn);
+
 // A stored name as it can be printed: up to its zero byte, at most 13
 // characters, control bytes escaped.
 std::string printable_name(const char (&name)[13]);

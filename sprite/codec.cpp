@@ -20,8 +20,8 @@ using rle::kUnitBytes;
 using rle::pixel_count;
 using rle::WorkBuffer;
 
-constexpr uint8_t kRunHeader = 0xC0;
-constexpr uint8_t kLongestRun = 0x3F;
+using spritefile::kRunHeader;
+constexpr uint8_t kLongestRun = spritefile::kRunCount;
 constexpr uint16_t kPageBand = 16000;  // one 320 x 200 page in each plane
 constexpr uint16_t kTrailingZeros = 200;
 
@@ -30,13 +30,19 @@ constexpr uint16_t kTrailingZeros = 200;
 namespace rle {
 
 std::vector<uint8_t> image_bytes(const sprites& record) {
-  std::vector<uint8_t> bytes(record.size > 4 ? record.size - 4u : 0u);
+  std::vector<uint8_t> bytes(spritefile::data_bytes(record.size));
   pc::far_copy_out(bytes.data(), record.image, bytes.size());
   return bytes;
 }
 
+bool in_work_buffer(const sprites& record) {
+  if (!record.image || !DECODE) return false;
+  const uint32_t image = record.image.addr().linear(), buffer = DECODE.addr().linear();
+  return image >= buffer && image < buffer + uint32_t{INCODE_SIZE} * kUnitBytes;
+}
+
 bool decode_record(const sprites& record, pc::FarPtr<uint8_t> destination, uint16_t pixels) {
-  size_t length = record.size > 4 ? record.size - 4u : 0u;
+  size_t length = spritefile::data_bytes(record.size);
   uint8_t* out = pc::far_host_bytes(destination, pixels);
   const uint8_t* stream = pc::far_host_bytes(record.image, length);
   std::vector<uint8_t> stream_copy;
@@ -407,7 +413,7 @@ bool hand_over_work_buffer(sprites* record, uint16_t n, bool enlarged) {
   }
   pc::far_free(record->image);
   record->image = DECODE;
-  record->size = static_cast<uint16_t>(n + 4);
+  record->size = spritefile::size_for(n);
   DECODE = replacement;
   if (enlarged) INCODE_SIZE = 0;
   return true;
@@ -417,12 +423,13 @@ bool hand_over_work_buffer(sprites* record, uint16_t n, bool enlarged) {
 
 void Decode_Data(sprites* record) {
   const uint16_t n = pixel_count(*record);
-  if (record->size >= uint32_t{n} + 4 || !record->image) return;
-  WorkBuffer work(n);
-  if (work.bytes() < n) return;  // more pixels than the work buffer can ever hold
   // A record whose image is the work buffer itself stays as it was: releasing
-  // its image would release the buffer.
-  if (record->image == DECODE) return;
+  // its image, or enlarging the buffer, would release the buffer.
+  // A size of n + 4 or more is taken for raw here (a longer stream is decoded
+  // by Decode_Spr).
+  if (record->size >= uint32_t{n} + spritefile::kEmptySize || !record->image || rle::in_work_buffer(*record)) return;
+  WorkBuffer work(n, *record);
+  if (work.bytes() < n) return;  // more pixels than the work buffer can ever hold
   if (!rle::decode_record(*record, DECODE, n)) return;  // a stream cut short
   if (hand_over_work_buffer(record, n, work.enlarged())) return;
   // The new block is taken before the old one goes where the heap allows, so
@@ -431,14 +438,14 @@ void Decode_Data(sprites* record) {
   pc::far_free(record->image);
   if (!image) image = pc::far_malloc(n);
   record->image = image;
-  record->size = static_cast<uint16_t>(n + 4);
+  record->size = spritefile::size_for(n);
   if (image) pc::rep_movsb(image.addr(), DECODE.addr(), n);
 }
 
 void Incode_Data(sprites* record) {
   const uint16_t n = pixel_count(*record);
-  if (Get_Rle(record) != 0 || !record->image || n == 0) return;
-  WorkBuffer work(n);
+  if (Get_Rle(record) != 0 || !record->image || n == 0 || rle::in_work_buffer(*record)) return;
+  WorkBuffer work(n, *record);
   if (work.bytes() == 0) return;
   const std::vector<uint8_t> pixels = image_bytes(*record);
   std::vector<uint8_t> stream(std::min<size_t>(work.bytes(), n));
@@ -451,11 +458,11 @@ void Incode_Data(sprites* record) {
   pc::far_copy_in(image, stream.data(), length);
   pc::far_free(record->image);
   record->image = image;
-  record->size = static_cast<uint16_t>(length + 4);
+  record->size = spritefile::size_for(static_cast<uint32_t>(length));
 }
 
 uint8_t Get_Rle(const sprites* record) {
-  return static_cast<uint16_t>(record->size - 4) == pixel_count(*record) ? 0 : 1;
+  return spritefile::is_raw(record->size, record->x, record->y) ? 0 : 1;
 }
 
 // Nothing is read beyond `length` source bytes: a group cut short ends the

@@ -36,7 +36,7 @@ bool replace_with(sprites& record, const TemporaryBuffer& buffer, uint16_t lengt
   pc::rep_movsb(image.addr(), buffer.block().addr(), length);
   pc::far_free(record.image);
   record.image = image;
-  record.size = static_cast<uint16_t>(length + 4);
+  record.size = spritefile::size_for(length);
   return true;
 }
 
@@ -60,7 +60,9 @@ void Decode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k) {
   for (uint32_t i = first; i <= last; ++i) {
     sprites& record = array[i];
     const uint16_t n = pixel_count(record);
-    if (record.size >= uint32_t{n} + 4 || !record.image || n > buffer.bytes()) continue;
+    // Every record that is not raw is decoded, also one whose stream is longer
+    // than its pixels.
+    if (Get_Rle(&record) == 0 || !record.image || n == 0 || n > buffer.bytes()) continue;
     const std::vector<uint8_t> stream = image_bytes(record);
     std::vector<uint8_t> pixels(n);
     if (!rle::decode(stream.data(), stream.size(), pixels.data(), n)) continue;  // a stream cut short
@@ -70,7 +72,7 @@ void Decode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k) {
     // the record is left empty and the range ends here.
     pc::far_free(record.image);
     record.image = nullptr;
-    record.size = static_cast<uint16_t>(n + 4);
+    record.size = spritefile::size_for(n);
     if (!replace_with(record, buffer, n)) return;
   }
 }

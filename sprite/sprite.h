@@ -33,6 +33,80 @@ struct sprites {
 constexpr char kSpriteSignature[28] = "Sprites Data File Ver 3.05\x1A";
 constexpr uint16_t kSpriteHeaderBytes = 28 + vga::kPaletteBytes;
 
+// ---- The record's bytes (record_format.cpp) ----
+
+/// The layout of a sprite record's bytes as files hold them: the sprite data
+/// file, the SED and overlap pictures and the tools that write them share it.
+/// An offset table, then pure parse, check and write functions over host
+/// bytes, which the loaders and savers only put in order.
+namespace spritefile {
+
+/// The bytes that a record's size counts besides its data (the words x and
+/// y), and so the size of a record without data.
+constexpr uint16_t kEmptySize = 4;
+/// Offset of the word size in an entry.
+constexpr size_t kSizeOffset = 0;
+/// Offset of the word x (the width) in an entry.
+constexpr size_t kXOffset = 2;
+/// Offset of the word y (the height) in an entry.
+constexpr size_t kYOffset = 4;
+/// The bytes of an entry before its data: size, x and y.
+constexpr size_t kEntryHeaderBytes = 6;
+/// Offset of the palette in a sprite data file, after the signature.
+constexpr size_t kPaletteOffset = sizeof kSpriteSignature;
+/// Offset of the first entry in a sprite data file, after the palette.
+constexpr size_t kEntriesOffset = kPaletteOffset + vga::kPaletteBytes;
+/// The run-length code: a byte from kRunHeader up is a run header ...
+constexpr uint8_t kRunHeader = 0xC0;
+/// ... whose low six bits count the pixels of the colour byte after it.
+constexpr uint8_t kRunCount = 0x3F;
+
+/// The bytes a record of this size holds at image: size - 4, none for a
+/// size of 4 or below.
+constexpr uint16_t data_bytes(uint16_t size) { return size > kEmptySize ? static_cast<uint16_t>(size - kEmptySize) : 0; }
+/// The size of a record that holds `bytes` bytes of data, in 16 bits as the
+/// record keeps it.
+constexpr uint16_t size_for(uint32_t bytes) { return static_cast<uint16_t>(bytes + kEmptySize); }
+/// True when a record of this size, width and height holds raw pixels:
+/// size - 4 equals x * y, both taken to 16 bits.
+constexpr bool is_raw(uint16_t size, int16_t x, int16_t y) {
+  return static_cast<uint16_t>(size - kEmptySize) == static_cast<uint16_t>(x * y);
+}
+
+/// The header of an entry as stored: the record's size, x and y.
+struct EntryHeader {
+  /// 4 + the bytes of data that follow the header.
+  uint16_t size = 0;
+  /// The width in pixels.
+  int16_t x = 0;
+  /// The height in pixels.
+  int16_t y = 0;
+};
+
+/// The header from an entry's first bytes; false when fewer than
+/// kEntryHeaderBytes are given.
+bool parse_entry_header(const uint8_t* bytes, size_t length, EntryHeader& header);
+
+/// Why an entry cannot be read.
+enum class Refusal {
+  /// The entry can be read.
+  None,
+  /// A size below 4, which cannot count its own x and y.
+  SizeBelowEmpty,
+  /// Fewer bytes follow the header than its size counts.
+  DataCutShort,
+};
+/// The header against the number of bytes that follow it.
+Refusal check_entry(const EntryHeader& header, size_t bytes_after_header);
+
+/// The header of a record as it stands.
+EntryHeader header_of(const sprites& record);
+/// An entry appended to out: the header, then data_bytes(header.size) bytes
+/// from data.
+void put_entry(std::vector<uint8_t>& out, const EntryHeader& header, const uint8_t* data);
+
+}  // namespace spritefile
+
 // Statuses of Load_Spr (and of the other loaders of sprite-shaped data).
 constexpr int8_t kLoaded = 1;
 constexpr int8_t kNotOpened = 0;
@@ -120,12 +194,16 @@ uint8_t Decode_Init(uint8_t k);
 void Decode_End();
 
 namespace rle {
-// DECODE at least `pixels` bytes for the length of one call (when the heap
-// allows), then back to the size it had: what every user of the buffer does.
+// True when the record's image lies in DECODE itself: enlarging the buffer
+// would release the record's image.
+bool in_work_buffer(const sprites& record);
+// DECODE at least `pixels` bytes for the length of one call on `record` (when
+// the heap allows, and never when the record's image lies in the buffer),
+// then back to the size it had: what every user of the buffer does.
 class WorkBuffer {
  public:
-  explicit WorkBuffer(uint32_t pixels) : remembered_(INCODE_SIZE) {
-    if (bytes() >= pixels) return;
+  WorkBuffer(uint32_t pixels, const sprites& record) : remembered_(INCODE_SIZE) {
+    if (bytes() >= pixels || in_work_buffer(record)) return;
     enlarged_ = true;
     Decode_Init(static_cast<uint8_t>(std::min<uint32_t>(pixels / kUnitBytes + 1, kMaxCodecUnits)));
   }
@@ -144,11 +222,13 @@ class WorkBuffer {
 }  // namespace rle
 // Encoded to raw through DECODE (enlarged for the call when too small). A
 // stream that ends before x * y pixels leaves the record unchanged, and so
-// does a buffer that cannot be enlarged. The new image cannot be allocated:
-// the record is left with size x * y + 4 and a null image.
+// do a buffer that cannot be enlarged and an image that is DECODE itself. The
+// new image cannot be allocated: the record is left with size x * y + 4 and
+// a null image.
 void Decode_Data(sprites* record);
 // Raw to encoded (runs may cross row ends) when the stream is shorter than
-// x * y bytes; otherwise, or when no memory is to be had, unchanged.
+// x * y bytes; otherwise, when no memory is to be had, or when the image is
+// DECODE itself, unchanged.
 void Incode_Data(sprites* record);
 // 0 when the record is raw, 1 when encoded.
 uint8_t Get_Rle(const sprites* record);
@@ -163,6 +243,9 @@ uint8_t GActive_Page();
 // Each uses a buffer of its own of k (at most 64) thousand bytes for the call;
 // a record with more pixels than the buffer holds is skipped.
 
+// Decodes every record of the range that is not raw (size != x * y + 4), a
+// stream longer than its pixels too; a stream that ends before x * y pixels
+// leaves its record as it was.
 void Decode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k);
 void Incode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k);
 // Encodes one raw record with runs that end at every row end (for PCX).
@@ -201,8 +284,12 @@ void pZoomSpr0123(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t sxs, uin
 // Zoom factors in 1/32 (32: own size) to the clip window of the current page:
 // the image is (xs * zx) >> 5 by (ys * zy) >> 5 pixels from (x, y). A factor
 // of 0 or below, or a product xs * zx or ys * zy above 32767, draws nothing.
-// Clipping only leaves pixels out: every visible pixel shows the source pixel
-// it shows in the whole image.
+// A clipped draw samples afresh from the clipped edge: the screen pixels cut
+// off before it (counted in the mode's reading direction) skip
+// xs * skipped / dw source columns, and the cols visible columns show the
+// next xs * cols / dw of them (rows alike), so a visible pixel may show a
+// source pixel next to the one the whole image shows there. A strip thinner
+// than one zoomed source pixel shows the source column or row it starts at.
 void ZSpr_Mode(int16_t x, int16_t y, pc::FarPtr<uint8_t> image, uint16_t xs, uint16_t ys, int16_t zx, int16_t zy,
                uint16_t mode);
 
@@ -240,7 +327,9 @@ void CZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t 
 void DZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode);
 // Raw or encoded records of at most 64000 pixels, through DECODE (enlarged for
 // the call when too small): the clipped draw and the clipped zoom. A stream
-// that ends before x * y pixels draws nothing. The record is not changed.
+// that ends before x * y pixels draws nothing, and so does an encoded record
+// whose image lies in DECODE itself (a raw one is drawn where it lies). The
+// record is not changed.
 void RPut_Spr(int16_t x, int16_t y, const sprites* record, uint8_t mode);
 void RZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t zy, uint8_t mode);
 // The screen rectangle of width x height pixels from (x, y) into the record,

@@ -31,11 +31,6 @@ constexpr char kMapName[] = "ACAD";
 constexpr char kMapFile[] = "acad.map";
 constexpr char kSpriteFile[] = "vorlan.spr";
 
-void put_word(std::string& out, uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>(value >> 8));
-}
-
 // The map file: header, cells row by row, the sheet's tiles, attributes
 // (all zero: nothing reads them), palette.
 std::string map_file_bytes(const art::TileMap& world, const art::Palette& palette) {
@@ -46,7 +41,7 @@ std::string map_file_bytes(const art::TileMap& world, const art::Palette& palett
   header.TileSize = mapfile::kTileSize;
   header.TileNumber = mapfile::kTileBlocks;
   std::string out = mapfile::header_bytes(header);
-  for (uint16_t cell : world.cells) put_word(out, cell);
+  for (uint16_t cell : world.cells) util::put_word(out, cell);
   for (const art::IndexedImage& tile : world.tiles) out.append(tile.pixels().begin(), tile.pixels().end());
   out.append(world.cells.size() * mapfile::kAttributeBytesPerCell, '\0');
   out.append(palette.begin(), palette.end());

@@ -5,7 +5,6 @@
 #include "host/key_script_player.h"
 #include "host/web/page.h"
 #include "host/web/page_clock.h"
-#include "platform/chips/keyboard_controller.h"
 #include "platform/machine/machine.h"
 
 namespace pc::host {
@@ -53,7 +52,7 @@ std::unique_ptr<Clock> PageFrontEnd::make_clock() {
 
 void PageFrontEnd::attach(Machine& machine) {
   machine_ = &machine;
-  schedule_key_script(machine, settings_.keys);
+  schedule_key_script(machine, recorder_, settings_.keys);
   emscripten_set_keydown_callback(kPageTarget, this, true, on_key);
   emscripten_set_keyup_callback(kPageTarget, this, true, on_key);
   emscripten_set_blur_callback(kPageTarget, this, true, on_blur);
@@ -77,12 +76,19 @@ void PageFrontEnd::animation_frame() {
   deliver_keys();
 }
 
+// At the next whole millisecond of PC time (key_delivery_time), as the
+// window's keys, so that a recording (UNCHAINED_RECORD) replays exactly.
 void PageFrontEnd::deliver_keys() {
   if (pending_keys_.empty() || !machine_) return;
-  // Taken off first: a key may start an interrupt whose handler polls.
-  std::vector<KeyChange> keys;
-  keys.swap(pending_keys_);
-  for (const KeyChange& change : keys) machine_->keyboard().key_event(change.key, change.pressed);
+  Machine& machine = *machine_;
+  FrameRecorder& recorder = recorder_;
+  const PcTime when = key_delivery_time(machine.clock().now());
+  for (const KeyChange& change : pending_keys_) {
+    const Key key = change.key;
+    const bool pressed = change.pressed;
+    machine.schedule(when, [&machine, &recorder, key, pressed] { deliver_key(machine, recorder, key, pressed); });
+  }
+  pending_keys_.clear();
 }
 
 PageHeadlessFrontEnd::PageHeadlessFrontEnd(Settings settings, FrameRecorder& recorder)

@@ -631,6 +631,9 @@ const GraphicsRegisters& Vga::graphics_registers() const { return state_->graphi
 const CrtcRegisters& Vga::crtc_registers() const { return state_->crtc.registers(); }
 const AttributeRegisters& Vga::attribute_registers() const { return state_->attribute.registers(); }
 uint8_t Vga::misc_output() const { return state_->misc_output; }
+const CrtcLayout& Vga::crtc_layout() const { return state_->crtc.layout(); }
+uint8_t Vga::dac_pel_mask() const { return state_->dac.read_pel_mask(); }
+uint8_t Vga::panning_pixels() const { return state_->attribute.panning_pixels(); }
 
 uint8_t Vga::input_status(PcTime t) { return state_->timing.input_status(t); }
 

@@ -77,6 +77,11 @@ class Vga : public MemoryMappedDevice {
   const CrtcRegisters& crtc_registers() const;
   const AttributeRegisters& attribute_registers() const;
   uint8_t misc_output() const;
+  // The CRT controller's registers decoded: what the scan-out walks by.
+  const CrtcLayout& crtc_layout() const;
+  uint8_t dac_pel_mask() const;
+  // The pixels the attribute controller's panning moves the picture by.
+  uint8_t panning_pixels() const;
 
   // Timing of the current mode.
   uint8_t input_status(PcTime t);

@@ -160,13 +160,23 @@ TEST_F(Interop, PicturesImageMagickWritesLoadWithTheirPixelsAndPalette) {
   EXPECT_EQ(shown, want);
   Free(&record);
 
-  // Its true-colour PCX has three planes, which is not the subset read here.
-  ASSERT_TRUE(run(std::string(kConvert) + " in.ppm -type TrueColor rgb.pcx")) << contents("tool.log");
-  sprites untouched = make_record(1, 1, {0x42});
-  const pc::FarPtr<uint8_t> image = untouched.image;
-  EXPECT_EQ(Load_Pcx("rgb.pcx", &untouched), kUnusableImage);
-  EXPECT_TRUE(untouched.image == image);
-  Free(&untouched);
+  // Its true-colour PCX has three planes a line and no palette; the header's
+  // planes are not looked at, so it loads as one plane (its last 769 bytes
+  // taken for marker and palette): the first rows are the red, green and
+  // blue lines of the picture's first row.
+  constexpr int kTrueWidth = 64, kTrueHeight = 40;
+  std::string true_rgb;
+  for (int i = 0; i < 3 * kTrueWidth * kTrueHeight; ++i) true_rgb += static_cast<char>(random());
+  write_file("true.ppm", "P6\n" + std::to_string(kTrueWidth) + " " + std::to_string(kTrueHeight) + "\n255\n" + true_rgb);
+  ASSERT_TRUE(run(std::string(kConvert) + " true.ppm -type TrueColor rgb.pcx")) << contents("tool.log");
+  ASSERT_EQ(Load_Pcx("rgb.pcx", &record), kLoaded);
+  ASSERT_EQ(record.x, kTrueWidth);
+  ASSERT_EQ(record.y, kTrueHeight);
+  const Bytes planes = pixels_of(record);
+  for (int plane = 0; plane < 3; ++plane)
+    for (int i = 0; i < kTrueWidth; ++i)
+      ASSERT_EQ(planes[plane * kTrueWidth + i], static_cast<uint8_t>(true_rgb[3 * i + plane])) << plane << " " << i;
+  Free(&record);
 }
 
 }  // namespace

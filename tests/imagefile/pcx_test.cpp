@@ -162,12 +162,6 @@ TEST_F(Pcx, FilesThatAreNotPicturesOfTheSubsetAreRefusedAndChangeNothing) {
     change(f);
     cases.push_back({what, f.bytes()});
   };
-  add("two planes", [](PcxFile& f) { f.planes = 2; });
-  add("no planes", [](PcxFile& f) { f.planes = 0; });
-  add("4 bits per pixel", [](PcxFile& f) { f.bits = 4; });
-  add("not ZSoft", [](PcxFile& f) { f.manufacturer = 0x0B; });
-  add("not run-length", [](PcxFile& f) { f.encoding = 0; });
-  add("lines shorter than the width", [](PcxFile& f) { f.bytes_per_line = 1; });
   add("stream ends before the last pixel", [](PcxFile& f) { f.stream = "\xC3\x05"; });
   add("a run without its colour", [](PcxFile& f) { f.stream = "\x01\x02\x03\xC1"; });
   add("no stream", [](PcxFile& f) { f.stream = ""; });
@@ -178,11 +172,6 @@ TEST_F(Pcx, FilesThatAreNotPicturesOfTheSubsetAreRefusedAndChangeNothing) {
     f.bytes_per_line = 320;
     f.stream = std::string(205 * 12, '\0');
     for (size_t i = 0; i < f.stream.size(); i += 2) f.stream[i] = static_cast<char>(0xFF);
-  });
-  add("lines padded far beyond any writer's", [](PcxFile& f) {
-    f.ymax = 99;
-    f.bytes_per_line = 0xFFFF;
-    f.stream = std::string(60000, '\xFF');
   });
   add("larger than a megabyte", [](PcxFile& f) { f.stream += std::string(size_t{1} << 20, '\x01'); });
 
@@ -199,6 +188,59 @@ TEST_F(Pcx, FilesThatAreNotPicturesOfTheSubsetAreRefusedAndChangeNothing) {
   std::filesystem::create_directory("folder.pcx");
   EXPECT_EQ(Load_Pcx("folder", &record), kNotOpened);
   EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
+// Only Xmax and Ymax are read from the header: a file that is not a run-length
+// picture of one 8-bit plane is read as if it were one, and bytes per line
+// counts only where the stream holds lines of that many bytes.
+TEST_F(Pcx, HeaderFieldsButThePicturesSizeAreNotChecked) {
+  PcxFile zeroed;  // every header byte 0: a 1 x 1 picture
+  zeroed.manufacturer = zeroed.version = zeroed.encoding = zeroed.bits = zeroed.planes = 0;
+  zeroed.bytes_per_line = 0;
+  zeroed.stream = "\x05";
+  ASSERT_EQ(zeroed.header(), std::string(128, '\0'));
+  const auto two_by_two = [] {
+    PcxFile f;
+    f.xmax = 1;
+    f.ymax = 1;
+    f.bytes_per_line = 2;
+    f.stream = "\xC3\x05\x06";
+    return f;
+  };
+  struct Case {
+    const char* what;
+    PcxFile file;
+    Bytes data;  // the record's image
+  };
+  std::vector<Case> cases = {{"a zeroed header and one data byte", zeroed, {0x05}}};
+  const auto add = [&](const char* what, auto change) {
+    PcxFile f = two_by_two();
+    change(f);
+    cases.push_back({what, f, {0xC3, 0x05, 0x06}});
+  };
+  add("two planes", [](PcxFile& f) { f.planes = 2; });
+  add("no planes", [](PcxFile& f) { f.planes = 0; });
+  add("4 bits per pixel", [](PcxFile& f) { f.bits = 4; });
+  add("not ZSoft", [](PcxFile& f) { f.manufacturer = 0x0B; });
+  add("not run-length", [](PcxFile& f) { f.encoding = 0; });
+  add("version 0", [](PcxFile& f) { f.version = 0; });
+  add("bytes per line 0", [](PcxFile& f) { f.bytes_per_line = 0; });
+  add("lines shorter than the width", [](PcxFile& f) { f.bytes_per_line = 1; });
+  add("lines padded far beyond what the stream holds", [](PcxFile& f) { f.bytes_per_line = 0xFFFF; });
+  add("lines padded beyond what the stream holds", [](PcxFile& f) { f.bytes_per_line = 3; });
+
+  for (const Case& c : cases) {
+    write_file("any.pcx", c.file.bytes());
+    sprites record;
+    ASSERT_EQ(Load_Pcx("any", &record), kLoaded) << c.what;
+    EXPECT_EQ(record.x, c.file.xmax + 1) << c.what;
+    EXPECT_EQ(record.y, c.file.ymax + 1) << c.what;
+    EXPECT_EQ(record.size, c.data.size() + 4) << c.what;
+    EXPECT_EQ(image_of(record), c.data) << c.what;
+    EXPECT_EQ(std::string(std::begin(pcx_header), std::end(pcx_header)), c.file.header()) << c.what;
+    Free(&record);
+    EXPECT_EQ(pc::far_core_left(), heap_at_start_) << c.what;
+  }
 }
 
 // The header Save_Pcx writes, field by field.

@@ -34,6 +34,37 @@ std::string host_bytes(pc::FarPtr<uint8_t> p, size_t n) {
 
 class SpriteFile : public SpriteTest {};
 
+// The entry layout that every reader and writer of entries shares: the words
+// little-endian, x and y signed, and the checks of a size against its bytes.
+TEST(EntryLayout, ParseCheckAndWriteAgreeWithTheBytes) {
+  const std::string bytes = entry(7, -2, 300, "\xC2\x05\x06");
+  const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+  spritefile::EntryHeader header;
+  ASSERT_FALSE(spritefile::parse_entry_header(at, 5, header));
+  ASSERT_TRUE(spritefile::parse_entry_header(at, bytes.size(), header));
+  EXPECT_EQ(header.size, 7);
+  EXPECT_EQ(header.x, -2);
+  EXPECT_EQ(header.y, 300);
+  EXPECT_EQ(spritefile::data_bytes(header.size), 3);
+  std::vector<uint8_t> written;
+  spritefile::put_entry(written, header, at + spritefile::kEntryHeaderBytes);
+  EXPECT_EQ(std::string(written.begin(), written.end()), bytes);
+
+  struct Case {
+    uint16_t size;
+    size_t after;
+    spritefile::Refusal refusal;
+  };
+  for (const Case c : {Case{4, 0, spritefile::Refusal::None}, Case{7, 3, spritefile::Refusal::None},
+                       Case{7, 2, spritefile::Refusal::DataCutShort}, Case{3, 100, spritefile::Refusal::SizeBelowEmpty},
+                       Case{0, 0, spritefile::Refusal::SizeBelowEmpty},
+                       Case{0xFFFF, 0xFFFB, spritefile::Refusal::None}})
+    EXPECT_EQ(spritefile::check_entry({c.size, 1, 1}, c.after), c.refusal) << c.size << " " << c.after;
+  EXPECT_TRUE(spritefile::is_raw(8, 2, 2));
+  EXPECT_FALSE(spritefile::is_raw(9, 2, 2));
+  EXPECT_TRUE(spritefile::is_raw(4, 256, 256)) << "x * y is taken to 16 bits";
+}
+
 TEST_F(SpriteFile, SaveWritesSignatureMainPaletteAndEntriesInTheirOwnForm) {
   const std::string main = palette_bytes(7);
   pc::far_copy_in(Main_Pal.ptr(), main.data(), main.size());
