@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "input/file_io/file_io.h"
 #include "platform/chips/keys.h"
+#include "platform/host_files/host_files.h"
 #include "platform/time/clock.h"
 #include "platform/vga/frame.h"
 

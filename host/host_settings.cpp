@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 
 namespace pc::host {
 namespace {

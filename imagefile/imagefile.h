@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-#include "input/file_io/file_io.h"
 #include "platform/dos.h"
 #include "sprite/sprite.h"
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "imagefile/imagefile.h"
-#include "input/file_io/file_io.h"
 #include "input/input.h"
 #include "palette/palette.h"
 

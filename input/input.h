@@ -85,7 +85,7 @@ uint8_t File_Exist(const char* name);
 /// for the host's '/'. Only a regular file opens, as on DOS, where a directory
 /// is not a file: a directory, a device or a FIFO is a file that does not open.
 /// A save replaces the old file only once the new one is completely written
-/// (input/file_io/file_io.h); a failed save leaves the old file as it was.
+/// (platform/host_files/host_files.h); a failed save leaves the old file as it was.
 namespace util {
 
 /// The name to open: `name` itself or, when it cannot take the extension in

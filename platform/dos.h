@@ -6,8 +6,10 @@
 /// interrupt is here: port I/O, loads and stores by segment and offset, the far
 /// heap, interrupt vectors and the interrupt flag, and software interrupts into
 /// the BIOS and DOS. Nothing here tells which front end or clock is running.
-/// Beside the PC, one fact of the host: what its processor offers the
-/// engine's vector kernels (platform/host_cpu/host_cpu.h).
+/// Beside the PC, two things of the host: its files, which the program opens
+/// and saves as it would on DOS's disk (platform/host_files/host_files.h), and
+/// what its processor offers the engine's vector kernels
+/// (platform/host_cpu/host_cpu.h).
 /// @{
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "platform/cpu/registers.h"
 #include "platform/dos/far_ptr.h"
 #include "platform/host_cpu/host_cpu.h"
+#include "platform/host_files/host_files.h"
 #include "platform/vga/ports.h"
 
 /// The emulated PC as a DOS program sees it: ports, far memory and its heap,

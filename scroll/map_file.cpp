@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "input/file_io/file_io.h"
 #include "scroll/scroll.h"
 
 namespace mapfile {

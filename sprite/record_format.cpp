@@ -1,6 +1,5 @@
 // The layout of a sprite record's bytes: one entry's header parsed, checked
 // and written, for every file that holds entries.
-#include "input/file_io/file_io.h"
 #include "sprite/sprite.h"
 
 namespace spritefile {

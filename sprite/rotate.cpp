@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "display/display.h"
-#include "input/file_io/file_io.h"
 #include "sprite/sprite.h"
 
 const uint16_t SIN_TABLE[91] = {

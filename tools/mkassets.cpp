@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/png_image.h"
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 #include "palette/palette.h"
 #include "platform/dos.h"
 #include "scroll/scroll.h"

@@ -16,7 +16,7 @@
 #include <iostream>
 #include <string>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 #include "tools/lib/asm_writer.h"
 #include "tools/lib/vgascript.h"
 

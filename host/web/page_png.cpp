@@ -5,7 +5,7 @@
 
 #include "host/png_image.h"
 #include "host/web/page.h"
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 
 namespace pc {
 

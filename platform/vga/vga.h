@@ -2,9 +2,12 @@
 // The IBM VGA: sequencer, graphics controller, CRT controller, attribute
 // controller, DAC, Input Status 1, four planes of 64 KiB and their latches.
 //
-// The units live in their own files (vga_*.h); this class wires them to the
-// port bus and the memory window, and keeps the timing of the current mode on
-// the machine's clock.
+// Each unit is a class of its own beside this one (sequencer.h, graphics.h,
+// crtc.h, attribute.h, dac.h); the datapath between the CPU and the planes
+// is the planar part's (platform/planar/). This class wires the units to the
+// port bus and the memory window, publishes the bus's fast path as the
+// registers change, and keeps the timing of the current mode on the
+// machine's clock.
 
 #include <cstdint>
 #include <memory>

@@ -6,8 +6,8 @@
 
 #include "host/capture_front_end.h"
 #include "host/png_image.h"
-#include "input/file_io/file_io.h"
 #include "platform/cpu/interrupts.h"
+#include "platform/host_files/host_files.h"
 #include "platform/dos.h"
 #include "platform/machine/machine.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Host files as the engine and the programs around it use them.
+// Host files as the engine and the programs around it use them: the PC's
+// disk, under DOS-style names (util::host_path).
 //
 // Only a regular file opens for reading: on DOS a directory never opens as a
 // file, and a device or a FIFO would give a reader bytes without end or block
