@@ -46,12 +46,9 @@ std::string map_file_bytes(const art::TileMap& world, const art::Palette& palett
   header.MapY = static_cast<uint32_t>(world.rows);
   header.TileSize = mapfile::kTileSize;
   header.TileNumber = mapfile::kTileBlocks;
-  std::string out = mapfile::header_bytes(header);
-  for (uint16_t cell : world.cells) util::put_word(out, cell);
-  for (const art::IndexedImage& tile : world.tiles) out.append(tile.pixels().begin(), tile.pixels().end());
-  out.append(world.cells.size() * mapfile::kAttributeBytesPerCell, '\0');
-  out.append(palette.begin(), palette.end());
-  return out;
+  std::vector<uint8_t> tiles;
+  for (const art::IndexedImage& tile : world.tiles) tiles.insert(tiles.end(), tile.pixels().begin(), tile.pixels().end());
+  return mapfile::file_bytes(header, world.cells.data(), tiles.data(), nullptr, palette.data());
 }
 
 bool write_map(const std::string& path, const art::TileMap& world, const art::Palette& palette, std::string* error) {
