@@ -70,6 +70,7 @@ void Demo_Keys(DemoState& state, const int8_t* keys) {
   if (keys[kF9]) state.VorlanSpeed = 4;
 }
 
+// [guide:scroll-start]
 void Demo_Start(Scroll& scroll, DemoState& state) {
   state = DemoState{};
   COPY_MODE = 0;
@@ -86,7 +87,9 @@ void Demo_Start(Scroll& scroll, DemoState& state) {
     for (int16_t j = kBlockTop; j < kBlockBottom; j = static_cast<int16_t>(j + kBlockStep))
       Put_Spr(i, j, &VorlanSprite[kBlockSprite], static_cast<uint8_t>(state.mode));
 }
+// [/guide:scroll-start]
 
+// [guide:scroll-frame]
 void Demo_Frame(Scroll& scroll, DemoState& state) {
   Demo_Keys(state, _key);
   COPY_MODE = 0;
@@ -95,6 +98,7 @@ void Demo_Frame(Scroll& scroll, DemoState& state) {
             &VorlanSprite[kMovingSprite], static_cast<uint8_t>(state.mode));
   scroll.LeftFromRight(state.ScrollSpeed, state.VirX, state.VirY);
 }
+// [/guide:scroll-frame]
 
 uint32_t Demo_Loop(Scroll& scroll, DemoState& state) {
   uint32_t frames = 0;

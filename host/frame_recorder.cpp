@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdlib>
 
+#include "host/host_settings.h"
 #include "host/png_image.h"
 
 namespace pc::host {
@@ -43,6 +44,24 @@ bool FrameRecorder::start(std::vector<uint64_t> shots_ms, std::string out_dir, c
   out_dir_ = out_dir.empty() ? "." : std::move(out_dir);
   started_ = true;
   return true;
+}
+
+bool FrameRecorder::record_keys(const std::string& path, std::string& error) {
+  auto keys = std::make_unique<util::ReplacingFile>();
+  std::string why;
+  if (!keys->open(path, &why)) {
+    error = "cannot create " + path + ": " + why;
+    return false;
+  }
+  std::fputs("# keys received by the program: <ms of PC time> down|up <key>\n", keys->stream());
+  keys_ = std::move(keys);
+  keys_path_ = path;
+  return true;
+}
+
+void FrameRecorder::key_received(PcTime time, Key key, bool pressed) {
+  if (!keys_) return;
+  std::fputs(key_script_line(KeyScriptEvent{time / kMillisecond, key, pressed}).c_str(), keys_->stream());
 }
 
 std::string FrameRecorder::shot_path(uint64_t ms) const {
@@ -103,6 +122,15 @@ bool FrameRecorder::finish() {
       write_failed_ = true;
     }
     log_.reset();
+  }
+  if (keys_) {
+    std::string why;
+    if (!keys_->commit(&why)) {
+      std::fprintf(stderr, "unchained: the key recording %s was not written completely (%s); it was left as it was\n",
+                   keys_path_.c_str(), why.c_str());
+      write_failed_ = true;
+    }
+    keys_.reset();
   }
   started_ = false;
   if (write_failed_)

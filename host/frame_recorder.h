@@ -1,6 +1,7 @@
 #pragma once
 // Keeps what a run leaves behind: PNG shots of the frames shown at chosen PC
-// times and a log with one line per displayed frame.
+// times, a log with one line per displayed frame, and a key script of every
+// key event the program received (which replays the run headless).
 //
 // A shot at time s is the frame shown at s, the last one presented at or
 // before it; it is written once the next frame starts (or at the end of the
@@ -19,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "input/file_io/file_io.h"
+#include "platform/chips/keys.h"
+#include "platform/host_files/host_files.h"
 #include "platform/time/clock.h"
 #include "platform/vga/frame.h"
 
@@ -40,6 +42,14 @@ class FrameRecorder {
   // Starts recording; false (and why) when the hash log cannot be created.
   bool start(std::vector<uint64_t> shots_ms, std::string out_dir, const std::string& hashes_path,
              std::string& error);
+
+  // Records every key event the program receives into a key script at path;
+  // false (and why) when it cannot be created. Written, like the log, when
+  // the run ends.
+  bool record_keys(const std::string& path, std::string& error);
+  // The program's keyboard received this key event at PC time `time` (a
+  // whole millisecond: the key script counts milliseconds).
+  void key_received(PcTime time, Key key, bool pressed);
 
   // A frame whose display starts at time.
   void frame(const Frame& frame, uint64_t frame_number, PcTime time);
@@ -63,6 +73,8 @@ class FrameRecorder {
   std::string out_dir_ = ".";
   std::unique_ptr<util::ReplacingFile> log_;
   std::string log_path_;
+  std::unique_ptr<util::ReplacingFile> keys_;
+  std::string keys_path_;
   std::unique_ptr<Frame> last_frame_;  // kept only while shots are pending
   PcTime reached_ = 0;
   bool started_ = false;

@@ -33,7 +33,7 @@ HeadlessFrontEnd::~HeadlessFrontEnd() {
 std::unique_ptr<Clock> HeadlessFrontEnd::make_clock() { return std::make_unique<VirtualClock>(); }
 
 void HeadlessFrontEnd::attach(Machine& machine) {
-  schedule_key_script(machine, settings_.keys);
+  schedule_key_script(machine, recorder_, settings_.keys);
   machine.schedule(settings_.time_limit_ms * kMillisecond, [this] { stop_at_time_limit(); });
   guard_ = std::thread([this] { guard(); });
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 
 namespace pc::host {
 namespace {
@@ -39,7 +39,7 @@ std::string lower(std::string_view text) {
 bool read_file(const std::string& path, std::string& text, std::string& error) {
   util::ReadError why;
   if (util::read_regular(path, kMaxKeyScriptBytes, text, &why)) return true;
-  error = "cannot read " + path + ": " + why.reason;
+  error = "cannot read " + util::excerpt(path, path.size()) + ": " + why.reason;
   return false;
 }
 
@@ -80,7 +80,7 @@ bool parse_key_script(std::string_view text, std::string_view source, std::vecto
     const auto words = split_words(line);
     if (words.empty()) continue;
 
-    const std::string where = std::string(source) + ":" + std::to_string(line_number) + ": ";
+    const std::string where = util::excerpt(source, source.size()) + ":" + std::to_string(line_number) + ": ";
     if (words.size() != 3) {
       error = where + "expected '<ms> down|up <key>', not " + quoted(std::string(line));
       return false;
@@ -114,6 +114,10 @@ bool parse_key_script(std::string_view text, std::string_view source, std::vecto
   }
   events = std::move(parsed);
   return true;
+}
+
+std::string key_script_line(const KeyScriptEvent& event) {
+  return std::to_string(event.ms) + (event.pressed ? " down " : " up ") + std::string(key_info(event.key).name) + "\n";
 }
 
 bool parse_shot_list(std::string_view text, std::vector<uint64_t>& shots_ms, std::string& error) {
@@ -179,6 +183,36 @@ bool read_settings(const GetEnv& getenv, Settings& settings, std::string& error)
     if (!parse_milliseconds(value, s.time_limit_ms) || s.time_limit_ms == 0)
       return fail("UNCHAINED_TIME_LIMIT_MS",
                   "bad number " + quoted(value) + " (a whole number of milliseconds, at least 1)");
+  }
+  if (const char* value = setting("UNCHAINED_RECORD")) s.record_path = value;
+  if (const char* value = setting("UNCHAINED_SCALE")) {
+    const std::string name = lower(value);
+    if (name == "sharp")
+      s.scale = ScaleMode::Sharp;
+    else if (name == "integer")
+      s.scale = ScaleMode::Integer;
+    else if (name == "stretch")
+      s.scale = ScaleMode::Stretch;
+    else
+      return fail("UNCHAINED_SCALE", "unknown scaling " + quoted(value) + " (sharp, integer or stretch)");
+  }
+  if (const char* value = setting("UNCHAINED_ASPECT")) {
+    const std::string name = lower(value);
+    if (name == "4:3")
+      s.aspect = Aspect::FourByThree;
+    else if (name == "square")
+      s.aspect = Aspect::Square;
+    else
+      return fail("UNCHAINED_ASPECT", "unknown aspect " + quoted(value) + " (4:3 or square)");
+  }
+  if (const char* value = setting("UNCHAINED_RENDERER")) {
+    const std::string name = lower(value);
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plain || name.size() > 32)
+      return fail("UNCHAINED_RENDERER", "bad renderer name " + quoted(value) + " (software, opengl, ...)");
+    s.renderer = name == "auto" ? "" : name;
   }
   settings = std::move(s);
   return true;

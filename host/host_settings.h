@@ -9,6 +9,12 @@
 //   UNCHAINED_HASHES=FILE               one line per displayed frame
 //   UNCHAINED_TIME_LIMIT_MS=ms          headless: PC time after which a run ends
 //                                       (default 600000, ten minutes)
+//   UNCHAINED_RECORD=FILE               every key event the program receives, at
+//                                       its PC time, written as a key script
+//   UNCHAINED_SCALE=sharp|integer|stretch  window: how the picture fills it
+//   UNCHAINED_ASPECT=4:3|square         window: the shape of the picture
+//   UNCHAINED_RENDERER=NAME             window: SDL's render driver (software,
+//                                       opengl, ...; default: chosen by the window)
 //
 // The key script, shots and log work in the window too (on the real clock);
 // the time limit is the headless front end's alone: a window is closed by
@@ -39,6 +45,16 @@ namespace pc::host {
 
 enum class FrontEndChoice { Automatic, Window, Headless };
 
+// How the window scales the 320 x 200 picture.
+//   Sharp:   whole multiples, then a smooth step to the size that fills the
+//            window at the aspect: every source row equally tall to the eye
+//   Integer: whole multiples of each axis only, black bars around
+//   Stretch: the whole window, whatever its shape
+enum class ScaleMode { Sharp, Integer, Stretch };
+// The shape of the picture: the 4:3 of the PC's monitor (pixels 5:6), or
+// square pixels (320:200).
+enum class Aspect { FourByThree, Square };
+
 struct KeyScriptEvent {
   uint64_t ms = 0;  // PC time of the event
   Key key = Key::Escape;
@@ -58,6 +74,10 @@ struct Settings {
   std::string out_dir = ".";
   std::string hashes_path;            // empty: no hash log
   uint64_t time_limit_ms = kDefaultTimeLimitMs;
+  std::string record_path;            // empty: no key recording
+  ScaleMode scale = ScaleMode::Sharp;
+  Aspect aspect = Aspect::FourByThree;
+  std::string renderer;               // empty: the window chooses
 };
 
 // The largest PC time in milliseconds that a setting may name (its nanoseconds
@@ -72,6 +92,9 @@ bool parse_milliseconds(std::string_view text, uint64_t& ms);
 // false with "<source>:<line>: <what is wrong>" in error.
 bool parse_key_script(std::string_view text, std::string_view source, std::vector<KeyScriptEvent>& events,
                       std::string& error);
+
+// A key script line for an event, as parse_key_script reads it back.
+std::string key_script_line(const KeyScriptEvent& event);
 
 // "ms,ms,..." into ascending times, each once.
 bool parse_shot_list(std::string_view text, std::vector<uint64_t>& shots_ms, std::string& error);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 
 namespace pc {
 namespace {

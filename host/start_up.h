@@ -11,6 +11,10 @@
 namespace pc::host {
 
 constexpr int kBadSettingExitStatus = 2;
+// The program did what stops a PC for good, and nothing caught the machine's
+// error: an interrupt through a vector that holds no handler, a hlt nothing
+// can end, a free of a far block that is none.
+constexpr int kMachineFaultExitStatus = 5;
 
 [[noreturn]] void refuse_to_start(const std::string& why);
 
@@ -18,6 +22,10 @@ constexpr int kBadSettingExitStatus = 2;
 Settings settings_from_environment();
 
 // The process's recorder, started with the settings' shots and frame log.
+// From then on a fault of the machine that nothing catches ends the run with
+// a message naming it on stderr and kMachineFaultExitStatus (what was
+// recorded is written first; a failed write gives its own status), in place
+// of std::terminate's abort.
 FrameRecorder& start_recorder(const Settings& settings);
 
 }  // namespace pc::host

@@ -19,8 +19,6 @@ constexpr size_t kCelDataSize = 12;
 constexpr uint8_t kCelEightBits = 8;
 constexpr size_t kCelPixels = kCelHeaderBytes + vga::kPaletteBytes;
 
-constexpr size_t kEntryHeaderBytes = 6;  // size, x, y
-
 using imagefile::Bytes;
 
 imagefile::Bytes main_palette() {
@@ -51,14 +49,12 @@ void save_cel(char* name, size_t capacity, sprites* record) {
   if (name == nullptr) return;
   Bytes pixels;
   if (!imagefile::record_pixels(*record, pixels)) return;
-  Bytes file;
-  imagefile::put_word(file, kCelSignature);
-  imagefile::put_word(file, static_cast<uint16_t>(record->x));
-  imagefile::put_word(file, static_cast<uint16_t>(record->y));
-  file.resize(kCelHeaderBytes, 0);
+  Bytes file(kCelHeaderBytes, 0);
+  util::set_word(file.data(), kCelSignature);
+  util::set_word(file.data() + kCelWidth, static_cast<uint16_t>(record->x));
+  util::set_word(file.data() + kCelHeight, static_cast<uint16_t>(record->y));
   file[kCelDepth] = kCelEightBits;
-  const auto data_size = static_cast<uint32_t>(pixels.size());
-  for (size_t i = 0; i < 4; ++i) file[kCelDataSize + i] = static_cast<uint8_t>(data_size >> (8 * i));
+  util::set_long(file.data() + kCelDataSize, static_cast<uint32_t>(pixels.size()));
   const Bytes palette = main_palette();
   file.insert(file.end(), palette.begin(), palette.end());
   file.insert(file.end(), pixels.begin(), pixels.end());
@@ -94,14 +90,10 @@ bool parse_cel(const uint8_t* file, size_t length, Picture& picture, Palette& pa
 }
 
 bool parse_sed(const uint8_t* file, size_t length, Picture& picture, Palette& palette) {
-  if (length < kEntryHeaderBytes) return false;
-  const uint16_t size = word_at(file);
-  // The data (size - 4 bytes, size at least 4) and the palette after them.
-  if (size < 4 || length - kEntryHeaderBytes < size - 4u + vga::kPaletteBytes) return false;
-  if (!entry_picture(size, static_cast<int16_t>(word_at(file + 2)), static_cast<int16_t>(word_at(file + 4)),
-                     file + kEntryHeaderBytes, picture))
-    return false;
-  std::memcpy(palette, file + kEntryHeaderBytes + (size - 4u), vga::kPaletteBytes);
+  // The entry, then the palette after it.
+  size_t end = 0;
+  if (!entry_picture(file, length, picture, end) || length - end < vga::kPaletteBytes) return false;
+  std::memcpy(palette, file + end, vga::kPaletteBytes);
   return true;
 }
 

@@ -22,7 +22,7 @@ void draw_whole(int16_t x, int16_t y, const sprites& record, Draw draw) {
   sprites raw;
   raw.x = record.x;
   raw.y = record.y;
-  raw.size = static_cast<uint16_t>(pixels.size() + 4);
+  raw.size = spritefile::size_for(static_cast<uint32_t>(pixels.size()));
   raw.image = pc::far_malloc(static_cast<uint32_t>(pixels.size()));
   if (!raw.image) return;
   pc::far_copy_in(raw.image, pixels.data(), pixels.size());

@@ -11,7 +11,6 @@ constexpr char kExtension[] = ".ovl";
 constexpr size_t kFirstPalette = sizeof kOverlapSignature;
 constexpr size_t kSecondPalette = kFirstPalette + vga::kPaletteBytes;
 constexpr size_t kEntry = kSecondPalette + vga::kPaletteBytes;
-constexpr size_t kEntryHeaderBytes = 6;  // size, x, y
 
 using imagefile::Bytes;
 
@@ -34,15 +33,11 @@ void save(char* name, size_t capacity, sprites* record, pc::FarPtr<uint8_t> pal1
 namespace imagefile {
 
 int8_t parse_ovl(const uint8_t* file, size_t length, Picture& picture, Palette& pal1, Palette& pal2) {
-  if (length < sizeof kOverlapSignature ||
-      std::memcmp(file, kOverlapSignature, sizeof kOverlapSignature) != 0 || length < kEntry + kEntryHeaderBytes)
+  if (length < sizeof kOverlapSignature || std::memcmp(file, kOverlapSignature, sizeof kOverlapSignature) != 0 ||
+      length < kEntry)
     return kWrongSignature;
-  const uint8_t* entry = file + kEntry;
-  const uint16_t size = word_at(entry);
-  if (size < 4 || length - kEntry - kEntryHeaderBytes < size - 4u ||
-      !entry_picture(size, static_cast<int16_t>(word_at(entry + 2)), static_cast<int16_t>(word_at(entry + 4)),
-                     entry + kEntryHeaderBytes, picture))
-    return kWrongSignature;
+  size_t end = 0;
+  if (!entry_picture(file + kEntry, length - kEntry, picture, end)) return kWrongSignature;
   std::memcpy(pal1, file + kFirstPalette, vga::kPaletteBytes);
   std::memcpy(pal2, file + kSecondPalette, vga::kPaletteBytes);
   return kLoaded;
@@ -59,9 +54,11 @@ int8_t Load_Ovl(char* name, size_t capacity, sprites* record, pc::FarPtr<uint8_t
   const int8_t status =
       imagefile::parse_ovl(reinterpret_cast<const uint8_t*>(file.data()), file.size(), picture, first, second);
   if (status != kLoaded) return status;
-  if (!imagefile::take_picture(*record, picture)) return kOutOfMemory;
+  // The caller's palettes are filled before the image is allocated: without
+  // room for it they hold the file's palettes (the record stays as it was).
   pc::far_copy_in(pal1, first, sizeof first);
   pc::far_copy_in(pal2, second, sizeof second);
+  if (!imagefile::take_picture(*record, picture)) return kOutOfMemory;
   if (PALETTE_SET != 0) imagefile::take_palette(first);
   return kLoaded;
 }

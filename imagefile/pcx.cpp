@@ -19,9 +19,8 @@ constexpr size_t kXmax = 8;
 constexpr size_t kYmax = 10;
 constexpr size_t kBytesPerLine = 66;
 
-constexpr uint8_t kRunHeader = 0xC0;
-constexpr uint8_t kRunCount = 0x3F;
-constexpr size_t kLongestRun = 63;
+using spritefile::kRunCount;
+using spritefile::kRunHeader;
 // 8-bit file components to the DAC's 6 bits and back.
 constexpr int kComponentShift = 2;
 // Scan lines padded past the width are decoded whole before the padding goes:
@@ -39,11 +38,6 @@ constexpr uint8_t kHeaderTemplate[kPcxHeaderBytes] = {
     0x55, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0xFF, 0xFF, 0xFF,
     0x00, 0x01, 0x40, 0x01,
 };
-
-void set_word(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
 
 // The scan lines of bytes_per_line bytes, decoded whole, without their padding.
 bool unpadded_pixels(const uint8_t* stream, size_t length, uint16_t width, uint16_t height,
@@ -66,7 +60,7 @@ bool file_stream(const sprites& record, imagefile::Bytes& stream) {
   if (record.x < 1 || record.y < 1 || !imagefile::record_pixels(record, pixels)) return false;
   const auto width = static_cast<uint16_t>(record.x);
   const auto height = static_cast<uint16_t>(record.y);
-  if (Get_Rle(&record) != 0 && record.size - 4u < pixels.size()) {
+  if (Get_Rle(&record) != 0 && spritefile::data_bytes(record.size) < pixels.size()) {
     stream = imagefile::held_bytes(record);
     if (imagefile::is_pcx_stream(stream.data(), stream.size(), width, height)) return true;
   }
@@ -86,7 +80,7 @@ Bytes pcx_encode(const uint8_t* pixels, uint16_t width, uint16_t height) {
     for (size_t at = 0; at < width;) {
       const uint8_t colour = line[at];
       size_t run = 1;
-      while (at + run < width && run < kLongestRun && line[at + run] == colour) ++run;
+      while (at + run < width && run < kRunCount && line[at + run] == colour) ++run;
       if (run >= 2 || colour >= kRunHeader) out.push_back(static_cast<uint8_t>(kRunHeader | run));
       out.push_back(colour);
       at += run;
@@ -193,9 +187,9 @@ void Save_Pcx(char* name, size_t capacity, sprites* record) {
   const auto height = static_cast<uint16_t>(record->y);
   util::save_named(name, capacity, kExtension, [&](std::FILE* file) {
     std::memcpy(pcx_header, kHeaderTemplate, sizeof pcx_header);
-    set_word(pcx_header + kXmax, static_cast<uint16_t>(width - 1));
-    set_word(pcx_header + kYmax, static_cast<uint16_t>(height - 1));
-    set_word(pcx_header + kBytesPerLine, width);
+    util::set_word(pcx_header + kXmax, static_cast<uint16_t>(width - 1));
+    util::set_word(pcx_header + kYmax, static_cast<uint16_t>(height - 1));
+    util::set_word(pcx_header + kBytesPerLine, width);
     return std::fwrite(pcx_header, 1, sizeof pcx_header, file) == sizeof pcx_header &&
            std::fwrite(stream.data(), 1, stream.size(), file) == stream.size() &&
            std::fputc(kPcxPaletteMarker, file) != EOF &&

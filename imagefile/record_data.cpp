@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "imagefile/imagefile.h"
-#include "input/file_io/file_io.h"
 #include "input/input.h"
 #include "palette/palette.h"
 
@@ -12,9 +11,8 @@ namespace imagefile {
 
 namespace {
 
-constexpr uint16_t kEmptySize = 4;  // size counts the words x and y
-constexpr uint8_t kRunHeader = 0xC0;
-constexpr uint8_t kRunCount = 0x3F;
+using spritefile::kRunCount;
+using spritefile::kRunHeader;
 
 // x * y when the picture has no negative side and fits a record.
 bool picture_pixels(int16_t x, int16_t y, size_t& pixels) {
@@ -24,13 +22,6 @@ bool picture_pixels(int16_t x, int16_t y, size_t& pixels) {
 }
 
 }  // namespace
-
-uint16_t word_at(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-void put_word(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
 
 bool covers(const uint8_t* stream, size_t length, size_t pixels) {
   size_t in = 0, done = 0;
@@ -48,12 +39,18 @@ bool covers(const uint8_t* stream, size_t length, size_t pixels) {
   return true;
 }
 
-bool entry_picture(uint16_t size, int16_t x, int16_t y, const uint8_t* data, Picture& picture) {
+bool entry_picture(const uint8_t* entry, size_t length, Picture& picture, size_t& end) {
+  spritefile::EntryHeader header;
   size_t pixels = 0;
-  if (size < kEmptySize || !picture_pixels(x, y, pixels)) return false;
-  const size_t held = size - kEmptySize;
-  picture.x = x;
-  picture.y = y;
+  if (!spritefile::parse_entry_header(entry, length, header) ||
+      spritefile::check_entry(header, length - spritefile::kEntryHeaderBytes) != spritefile::Refusal::None ||
+      !picture_pixels(header.x, header.y, pixels))
+    return false;
+  const uint8_t* data = entry + spritefile::kEntryHeaderBytes;
+  const size_t held = spritefile::data_bytes(header.size);
+  end = spritefile::kEntryHeaderBytes + held;
+  picture.x = header.x;
+  picture.y = header.y;
   picture.data.clear();
   if (held == 0) return true;
   if (pixels == 0) return false;  // data, but no pixel to put them in
@@ -63,13 +60,13 @@ bool entry_picture(uint16_t size, int16_t x, int16_t y, const uint8_t* data, Pic
     return true;
   }
   // A stream that is not shorter than its pixels would be taken for raw data
-  // by everything that reads the record: it is kept decoded.
+  // by Decode_Data and the draws: it is kept decoded.
   picture.data.resize(pixels);
   return rle::decode(data, held, picture.data.data(), pixels);
 }
 
 Bytes held_bytes(const sprites& record) {
-  Bytes out(record.image && record.size > kEmptySize ? record.size - kEmptySize : 0u);
+  Bytes out(record.image ? spritefile::data_bytes(record.size) : 0u);
   pc::far_copy_out(out.data(), record.image, out.size());
   return out;
 }
@@ -80,9 +77,10 @@ bool record_pixels(const sprites& record, Bytes& pixels) {
   const Bytes held = held_bytes(record);
   pixels.resize(count);
   if (count == 0) return true;
-  // As Decode_Data sees it: as many bytes as pixels or more is raw data.
-  if (held.size() >= count) {
-    std::copy_n(held.begin(), count, pixels.begin());
+  // Raw exactly when the bytes are as many as the pixels; any other number of
+  // bytes, more or fewer, is a stream.
+  if (held.size() == count) {
+    pixels = held;
     return true;
   }
   return !held.empty() && rle::decode(held.data(), held.size(), pixels.data(), count);
@@ -93,13 +91,14 @@ bool entry_bytes(const sprites& record, Bytes& out) {
   if (!picture_pixels(record.x, record.y, pixels)) return false;
   Bytes held = held_bytes(record);
   if (pixels == 0) held.clear();
-  if (held.size() > pixels) held.resize(pixels);  // raw, with bytes beyond the picture
-  if (!held.empty() && held.size() < pixels && !covers(held.data(), held.size(), pixels)) return false;
+  // All size - 4 bytes, as the sprite file holds them: raw when they are as
+  // many as the pixels, otherwise a stream, shorter or longer, that must
+  // give them all.
+  if (!held.empty() && held.size() != pixels && !covers(held.data(), held.size(), pixels)) return false;
+  spritefile::EntryHeader header = spritefile::header_of(record);
+  header.size = spritefile::size_for(static_cast<uint32_t>(held.size()));
   out.clear();
-  put_word(out, static_cast<uint16_t>(held.size() + kEmptySize));
-  put_word(out, static_cast<uint16_t>(record.x));
-  put_word(out, static_cast<uint16_t>(record.y));
-  out.insert(out.end(), held.begin(), held.end());
+  spritefile::put_entry(out, header, held.data());
   return true;
 }
 

@@ -3,7 +3,6 @@
 // DOS-style names opened as host paths, regular files only.
 #include <cstring>
 
-#include "input/file_io/file_io.h"
 #include "input/input.h"
 
 namespace util {

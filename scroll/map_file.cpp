@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "input/file_io/file_io.h"
 #include "scroll/scroll.h"
 
 namespace mapfile {
@@ -17,14 +16,7 @@ constexpr size_t kMapYOffset = 30;
 constexpr size_t kTileSizeOffset = 34;
 constexpr size_t kTileNumberOffset = 35;
 
-uint32_t long_at(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void put_long(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+using util::long_at;
 
 void put_name(uint8_t* bytes, const char (&name)[kNameBytes]) {
   const size_t length = strnlen(name, kNameBytes - 1);
@@ -48,10 +40,10 @@ std::string header_bytes(const map& header) {
   uint8_t bytes[kHeaderBytes] = {};
   put_name(bytes, header.Name);
   put_name(bytes + kPcxNameOffset, header.PcxName);
-  put_long(bytes + kMapXOffset, header.MapX);
-  put_long(bytes + kMapYOffset, header.MapY);
+  util::set_long(bytes + kMapXOffset, header.MapX);
+  util::set_long(bytes + kMapYOffset, header.MapY);
   bytes[kTileSizeOffset] = header.TileSize;
-  put_long(bytes + kTileNumberOffset, header.TileNumber);
+  util::set_long(bytes + kTileNumberOffset, header.TileNumber);
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -82,6 +74,22 @@ void cells_to_columns(const uint8_t* rows, uint32_t MapX, uint32_t MapY, uint8_t
       to[0] = cell[0];
       to[1] = cell[1];
     }
+}
+
+std::string file_bytes(const map& header, const uint16_t* cells, const uint8_t* tiles, const uint8_t* attributes,
+                       const uint8_t* palette) {
+  const size_t count = size_t{header.MapX} * header.MapY;
+  std::string out = header_bytes(header);
+  out.reserve(layout(header).end);
+  for (size_t i = 0; i < count; ++i) util::put_word(out, cells[i]);
+  out.append(reinterpret_cast<const char*>(tiles), kTileBlocks * kTileBytes);
+  const size_t attribute_bytes = count * kAttributeBytesPerCell;
+  if (attributes)
+    out.append(reinterpret_cast<const char*>(attributes), attribute_bytes);
+  else
+    out.append(attribute_bytes, '\0');
+  out.append(reinterpret_cast<const char*>(palette), vga::kPaletteBytes);
+  return out;
 }
 
 std::string printable_name(const char (&name)[13]) {

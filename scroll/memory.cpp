@@ -23,11 +23,6 @@ namespace {
 constexpr char kDebugLog[] = "debug.dat";
 constexpr int kExitStatus = 0;
 
-[[noreturn]] void fail(const char* message) {
-  std::fputs(message, stdout);
-  std::exit(kExitStatus);
-}
-
 // A debug.dat that is a FIFO or a device would block the open or take
 // whatever is written: only a new file or a regular one is opened.
 bool may_open_log() {
@@ -49,22 +44,27 @@ void report(const map& header) {
   std::printf("Map.TileNumber:%ld\n", static_cast<long>(static_cast<int32_t>(header.TileNumber)));
 }
 
-void refuse(const map& header, mapfile::Refusal refusal) {
+std::string refusal_line(const map& header, mapfile::Refusal refusal) {
   switch (refusal) {
     case mapfile::Refusal::None:
-      return;
+      break;
     case mapfile::Refusal::TileSize:
-      std::printf("Cannot use MAP tile size %d: tiles are 8 x 8.\n", header.TileSize);
-      break;
+      return "Cannot use MAP tile size " + std::to_string(header.TileSize) + ": tiles are 8 x 8.\n";
     case mapfile::Refusal::NoCells:
-      std::printf("MAP has no cells.\n");
-      break;
+      return "MAP has no cells.\n";
     case mapfile::Refusal::CellsTooLarge:
-      std::printf("MAP cells do not fit in 64 KB.\n");
-      break;
+      return "MAP cells do not fit in 64 KB.\n";
   }
-  std::exit(kExitStatus);
+  return "";
 }
+
+// Closes the file on every way out of the load.
+struct Closing {
+  std::FILE* file;
+  ~Closing() {
+    if (file) std::fclose(file);
+  }
+};
 
 }  // namespace
 
@@ -77,50 +77,62 @@ Scroll::Scroll() {
 Scroll::~Scroll() { my_file.close(); }
 
 void Scroll::MemoryInit(const char* fn) {
-  std::FILE* file = util::open_dos_file(fn);
-  if (file == nullptr) {
-    std::printf("Cannot open %s file.\n", fn ? fn : "");
-    std::exit(kExitStatus);
-  }
-  std::vector<uint8_t> header_bytes(mapfile::kHeaderBytes);
-  map header{};
-  if (!read_exactly(file, header_bytes) || !mapfile::parse_header(header_bytes.data(), header_bytes.size(), header))
-    fail("Cannot read MAP file.\n");
-  report(header);
-  refuse(header, mapfile::check_header(header));
+  const std::string failure = mapfile::load(*this, fn);
+  if (failure.empty()) return;
+  std::fputs(failure.c_str(), stdout);
+  std::exit(kExitStatus);
+}
 
-  MapX = header.MapX;
-  MapY = header.MapY;
+std::string mapfile::load(Scroll& scroll, const char* fn) {
+  const Closing file{util::open_dos_file(fn)};
+  if (file.file == nullptr) return std::string("Cannot open ") + (fn ? fn : "") + " file.\n";
+  std::vector<uint8_t> header_bytes(kHeaderBytes);
+  map header{};
+  if (!read_exactly(file.file, header_bytes) || !parse_header(header_bytes.data(), header_bytes.size(), header))
+    return "Cannot read MAP file.\n";
+  report(header);
+  if (const Refusal refusal = check_header(header); refusal != Refusal::None) return refusal_line(header, refusal);
+
+  scroll.MapX = header.MapX;
+  scroll.MapY = header.MapY;
   // A second load replaces the first; its buffers would otherwise be lost.
-  MemoryFree();
-  const uint32_t cell_bytes = MapX * MapY * 2;
-  MapDataBuf = pc::far_malloc(cell_bytes);
-  if (!MapDataBuf) fail("Not enough MAP memory .\n");
+  scroll.MemoryFree();
+  const uint32_t cell_bytes = header.MapX * header.MapY * 2;
+  scroll.MapDataBuf = pc::far_malloc(cell_bytes);
+  if (!scroll.MapDataBuf) return "Not enough MAP memory .\n";
   std::printf("MAP BUFFER...... Ok\n");
   // Room for every block the file holds, whatever TileNumber claims: a
   // smaller buffer would be written past by the blocks it cannot hold.
-  const uint32_t tile_bytes = mapfile::kTileBlocks * mapfile::kTileBytes;
-  TileDataBuf = pc::far_malloc(tile_bytes);
-  if (!TileDataBuf) fail("Not enough TILE memory .\n");
+  const uint32_t tile_bytes = kTileBlocks * kTileBytes;
+  scroll.TileDataBuf = pc::far_malloc(tile_bytes);
+  if (!scroll.TileDataBuf) {
+    scroll.MemoryFree();
+    return "Not enough TILE memory .\n";
+  }
   std::printf("TILE BUFFER..... Ok\n");
 
   std::vector<uint8_t> rows(cell_bytes);
-  if (!read_exactly(file, rows)) fail("Cannot read MAP cells.\n");
   std::vector<uint8_t> tiles(tile_bytes);
-  if (!read_exactly(file, tiles)) fail("Cannot read MAP tiles.\n");
   std::vector<uint8_t> palette(vga::kPaletteBytes);
-  const long attribute_bytes = static_cast<long>(MapX * MapY * mapfile::kAttributeBytesPerCell);
-  if (std::fseek(file, attribute_bytes, SEEK_CUR) != 0 || !read_exactly(file, palette))
-    fail("Cannot read MAP palette.\n");
-  std::fclose(file);
+  const long attribute_bytes = static_cast<long>(header.MapX * header.MapY * kAttributeBytesPerCell);
+  const char* unread = !read_exactly(file.file, rows)    ? "Cannot read MAP cells.\n"
+                       : !read_exactly(file.file, tiles) ? "Cannot read MAP tiles.\n"
+                       : std::fseek(file.file, attribute_bytes, SEEK_CUR) != 0 || !read_exactly(file.file, palette)
+                           ? "Cannot read MAP palette.\n"
+                           : nullptr;
+  if (unread) {
+    scroll.MemoryFree();
+    return unread;
+  }
 
   std::vector<uint8_t> columns(cell_bytes);
-  mapfile::cells_to_columns(rows.data(), MapX, MapY, columns.data());
-  pc::far_copy_in(MapDataBuf, columns.data(), columns.size());
-  pc::far_copy_in(TileDataBuf, tiles.data(), tiles.size());
-  DataOrder = static_cast<int16_t>(mapfile::kTileBlocks);
+  cells_to_columns(rows.data(), header.MapX, header.MapY, columns.data());
+  pc::far_copy_in(scroll.MapDataBuf, columns.data(), columns.size());
+  pc::far_copy_in(scroll.TileDataBuf, tiles.data(), tiles.size());
+  scroll.DataOrder = static_cast<int16_t>(kTileBlocks);
   pc::far_copy_in(Img_Pal.ptr(), palette.data(), palette.size());
   Set_Palette();
+  return "";
 }
 
 void Scroll::MemoryFree() {

@@ -36,7 +36,7 @@ bool replace_with(sprites& record, const TemporaryBuffer& buffer, uint16_t lengt
   pc::rep_movsb(image.addr(), buffer.block().addr(), length);
   pc::far_free(record.image);
   record.image = image;
-  record.size = static_cast<uint16_t>(length + 4);
+  record.size = spritefile::size_for(length);
   return true;
 }
 
@@ -60,17 +60,17 @@ void Decode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k) {
   for (uint32_t i = first; i <= last; ++i) {
     sprites& record = array[i];
     const uint16_t n = pixel_count(record);
-    if (record.size >= uint32_t{n} + 4 || !record.image || n > buffer.bytes()) continue;
-    const std::vector<uint8_t> stream = image_bytes(record);
-    std::vector<uint8_t> pixels(n);
-    if (!rle::decode(stream.data(), stream.size(), pixels.data(), n)) continue;  // a stream cut short
-    pc::far_copy_in(buffer.block(), pixels.data(), n);
+    // Every record that is not raw is decoded, also one whose stream is longer
+    // than its pixels.
+    if (Get_Rle(&record) == 0 || !record.image || n == 0 || n > buffer.bytes()) continue;
+    // Decoded where the stream lies, into the buffer, as Decode_Data does.
+    if (!rle::decode_record(record, buffer.block(), n)) continue;  // a stream cut short
     if (replace_with(record, buffer, n)) continue;
     // No room beside the old image: it goes first, and without room even then
     // the record is left empty and the range ends here.
     pc::far_free(record.image);
     record.image = nullptr;
-    record.size = static_cast<uint16_t>(n + 4);
+    record.size = spritefile::size_for(n);
     if (!replace_with(record, buffer, n)) return;
   }
 }

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int32_t kZoomUnit = 32;                        // zoom factors are in 1/32
-constexpr uint32_t kLargestImage = 0xFFFF - 4;           // what size can count besides x and y
+constexpr uint32_t kLargestImage = 0xFFFF - spritefile::kEmptySize;  // what size can count besides x and y
 constexpr uint32_t kLargestDecoded = kMaxCodecUnits * rle::kUnitBytes;
 
 // x * y when both are positive, else 0: a record of no pixels draws nothing.
@@ -22,7 +22,8 @@ uint32_t pixels_of(const sprites* record) {
 // many as x * y (counted in full, so that no wrapped product matches).
 bool has_raw_pixels(const sprites* record) {
   const uint32_t pixels = pixels_of(record);
-  return record->image && pixels != 0 && record->size >= 4 && record->size - 4u == pixels;
+  return record->image && pixels != 0 && record->size >= spritefile::kEmptySize &&
+         spritefile::data_bytes(record->size) == pixels;
 }
 
 bool fits_int16(int32_t value) { return value >= INT16_MIN && value <= INT16_MAX; }
@@ -45,10 +46,16 @@ void zoom_moved(int32_t x, int32_t y, const sprites* record, int16_t zx, int16_t
 template <class Draw>
 void draw_through_decode(const sprites* record, Draw draw) {
   const uint32_t pixels = pixels_of(record);
-  if (!record->image || pixels == 0 || pixels > kLargestDecoded || record->size < 4) return;
-  const rle::WorkBuffer buffer(pixels);
+  if (!record->image || pixels == 0 || pixels > kLargestDecoded || record->size < spritefile::kEmptySize) return;
+  if (rle::in_work_buffer(*record)) {
+    // Decoding into the buffer would overwrite the stream, and enlarging it
+    // would release it: only raw pixels are drawn, where they lie.
+    if (spritefile::data_bytes(record->size) == pixels) draw(record->image);
+    return;
+  }
+  const rle::WorkBuffer buffer(pixels, *record);
   if (buffer.bytes() < pixels) return;
-  if (record->size - 4u == pixels) SMem_Copy(DECODE, record->image, static_cast<uint16_t>(pixels));
+  if (spritefile::data_bytes(record->size) == pixels) SMem_Copy(DECODE, record->image, static_cast<uint16_t>(pixels));
   else if (!rle::decode_record(*record, DECODE, static_cast<uint16_t>(pixels))) return;
   draw(DECODE);
 }
@@ -111,7 +118,7 @@ void RZPut_Spr(int16_t x, int16_t y, const sprites* record, int16_t zx, int16_t 
 void Get_Spr(int16_t x, int16_t y, sprites* record, int16_t width, int16_t height) {
   record->x = width;
   record->y = height;
-  record->size = static_cast<uint16_t>(width * height + 4);
+  record->size = spritefile::size_for(static_cast<uint32_t>(width * height));
   pc::far_free(record->image);
   record->image = nullptr;
   if (width <= 0 || height <= 0) return;

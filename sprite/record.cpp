@@ -3,7 +3,6 @@
 // hostile file can only end a load early, never write outside a block.
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "input/input.h"
@@ -12,16 +11,10 @@
 
 namespace {
 
+using spritefile::EntryHeader;
+using spritefile::kEmptySize;
+
 constexpr char kExtension[] = ".spr";
-constexpr uint16_t kEntryHeaderBytes = 6;  // size, x, y
-constexpr uint16_t kEmptySize = 4;         // size counts x and y
-
-uint16_t word_at(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
-
-void put_word(std::string& out, uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>(value >> 8));
-}
 
 bool read_exactly(std::FILE* file, void* buffer, size_t count) { return std::fread(buffer, 1, count, file) == count; }
 
@@ -30,47 +23,76 @@ void clear(sprites& record) {
   record = sprites{};
 }
 
+// The file's length, and its position from then on, read once: what each
+// entry is checked against.
+class EntryWalk {
+ public:
+  explicit EntryWalk(std::FILE* file) : file_(file) {
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+      const long end = std::ftell(file);
+      length_ = end < 0 ? 0 : static_cast<size_t>(end);
+    }
+    std::rewind(file);
+  }
+  // The signature, then the palette into `palette`; false when the file does
+  // not begin so.
+  bool read_start(uint8_t (&palette)[vga::kPaletteBytes]) {
+    uint8_t signature[sizeof kSpriteSignature];
+    return read(signature, sizeof signature) && std::memcmp(signature, kSpriteSignature, sizeof signature) == 0 &&
+           read(palette, sizeof palette);
+  }
+  // The next entry's header, when the file holds the whole entry; false at
+  // the end of the entries, for a size below 4, or an entry cut short.
+  bool next(EntryHeader& header) {
+    uint8_t bytes[spritefile::kEntryHeaderBytes];
+    return read(bytes, sizeof bytes) && spritefile::parse_entry_header(bytes, sizeof bytes, header) &&
+           spritefile::check_entry(header, length_ - at_) == spritefile::Refusal::None;
+  }
+  bool read(void* buffer, size_t count) {
+    if (length_ - at_ < count || !read_exactly(file_, buffer, count)) return false;
+    at_ += count;
+    return true;
+  }
+  bool skip(size_t count) {
+    if (length_ - at_ < count || std::fseek(file_, static_cast<long>(count), SEEK_CUR) != 0) return false;
+    at_ += count;
+    return true;
+  }
+
+ private:
+  std::FILE* file_;
+  size_t length_ = 0;
+  size_t at_ = 0;
+};
+
 int8_t load(uint16_t first, uint16_t last, std::FILE* file, sprites* array) {
-  uint8_t signature[sizeof kSpriteSignature];
+  EntryWalk walk(file);
   uint8_t palette[vga::kPaletteBytes];
   // A file too short for its palette is no sprite file either.
-  if (!read_exactly(file, signature, sizeof signature) ||
-      std::memcmp(signature, kSpriteSignature, sizeof signature) != 0 ||
-      !read_exactly(file, palette, sizeof palette))
-    return kWrongSignature;
+  if (!walk.read_start(palette)) return kWrongSignature;
   pc::far_copy_in(Img_Pal.ptr(), palette, sizeof palette);
   if (PALETTE_SET != 0) Set_Palette();
 
   bool at_end = false;
-  for (uint16_t skipped = 0; skipped < first && !at_end; ++skipped) {
-    uint8_t size[2];
-    at_end = !read_exactly(file, size, sizeof size) || std::fseek(file, word_at(size), SEEK_CUR) != 0;
-  }
+  EntryHeader header;
+  for (uint16_t skipped = 0; skipped < first && !at_end; ++skipped)
+    at_end = !walk.next(header) || !walk.skip(spritefile::data_bytes(header.size));
   std::vector<uint8_t> data;
   for (uint32_t i = first; i <= last; ++i) {
     sprites& record = array[i];
-    uint8_t header[kEntryHeaderBytes];
-    if (at_end || !read_exactly(file, header, sizeof header) || word_at(header) < kEmptySize) {
+    if (at_end || !walk.next(header)) {
       clear(record);  // cut short, or a size that cannot count its own x and y
       break;
     }
-    const uint16_t size = word_at(header);
-    const auto width = static_cast<int16_t>(word_at(header + 2));
-    const auto height = static_cast<int16_t>(word_at(header + 4));
-    if (size == kEmptySize) {
-      record.size = size;
-      record.x = width;
-      record.y = height;
-      continue;
-    }
-    data.resize(size - kEmptySize);
-    if (!read_exactly(file, data.data(), data.size())) {
+    data.resize(spritefile::data_bytes(header.size));
+    if (!walk.read(data.data(), data.size())) {
       clear(record);
       break;
     }
-    record.size = size;
-    record.x = width;
-    record.y = height;
+    record.size = header.size;
+    record.x = header.x;
+    record.y = header.y;
+    if (data.empty()) continue;  // an empty entry: image is not touched
     record.image = pc::far_malloc(static_cast<uint32_t>(data.size()));
     if (!record.image) return kOutOfMemory;
     pc::far_copy_in(record.image, data.data(), data.size());
@@ -79,53 +101,40 @@ int8_t load(uint16_t first, uint16_t last, std::FILE* file, sprites* array) {
 }
 
 // The entries as bytes; the caller's cleared records become empty ones.
-std::string entries(uint16_t first, uint16_t last, sprites* array) {
-  std::string out;
+void put_entries(uint16_t first, uint16_t last, sprites* array, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> data;
   for (uint32_t i = first; i <= last; ++i) {
     sprites& record = array[i];
     if (record.size == 0) record.size = kEmptySize;
-    const uint16_t pixels = static_cast<uint16_t>(record.x * record.y);
-    const bool has_data = pixels != 0 && record.image && record.size > kEmptySize;
-    put_word(out, has_data ? record.size : kEmptySize);
-    put_word(out, static_cast<uint16_t>(record.x));
-    put_word(out, static_cast<uint16_t>(record.y));
-    if (has_data) {
-      const size_t at = out.size();
-      out.resize(at + record.size - kEmptySize);
-      pc::far_copy_out(reinterpret_cast<uint8_t*>(out.data() + at), record.image,
-                                   record.size - kEmptySize);
-    }
+    const bool has_data = rle::pixel_count(record) != 0 && record.image && record.size > kEmptySize;
+    EntryHeader header = spritefile::header_of(record);
+    if (!has_data) header.size = kEmptySize;
+    data.resize(spritefile::data_bytes(header.size));
+    pc::far_copy_out(data.data(), record.image, data.size());
+    spritefile::put_entry(out, header, data.data());
   }
-  return out;
 }
 
 void save(uint16_t first, uint16_t last, char* name, size_t capacity, sprites* array) {
   if (name == nullptr) return;
-  std::string bytes(kSpriteSignature, sizeof kSpriteSignature);
-  bytes.resize(kSpriteHeaderBytes);
-  pc::far_copy_out(reinterpret_cast<uint8_t*>(bytes.data() + sizeof kSpriteSignature), Main_Pal.ptr(),
-                               vga::kPaletteBytes);
-  bytes += entries(first, last, array);
+  std::vector<uint8_t> bytes(kSpriteSignature, kSpriteSignature + sizeof kSpriteSignature);
+  bytes.resize(spritefile::kEntriesOffset);
+  pc::far_copy_out(bytes.data() + spritefile::kPaletteOffset, Main_Pal.ptr(), vga::kPaletteBytes);
+  put_entries(first, last, array, bytes);
   util::save_named(name, capacity, kExtension,
                    [&bytes](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
 }
 
+// The whole entries: a size below 4 cannot count its own x and y and ends the
+// count, as it ends a load, and an entry whose last byte is missing is not
+// counted.
 uint16_t count(std::FILE* file) {
-  uint8_t signature[sizeof kSpriteSignature];
-  if (!read_exactly(file, signature, sizeof signature) ||
-      std::memcmp(signature, kSpriteSignature, sizeof signature) != 0 ||
-      std::fseek(file, vga::kPaletteBytes, SEEK_CUR) != 0)
-    return 0;
+  EntryWalk walk(file);
+  uint8_t palette[vga::kPaletteBytes];
+  if (!walk.read_start(palette)) return 0;
   uint16_t entries = 0;
-  for (;;) {
-    uint8_t size[2];
-    if (!read_exactly(file, size, sizeof size)) break;
-    // The entry counts when its last byte is there. A size below 4 cannot
-    // count its own x and y: it ends the count, as it ends a load.
-    const uint16_t bytes = word_at(size);
-    if (bytes < kEmptySize || std::fseek(file, bytes - 1, SEEK_CUR) != 0 || std::fgetc(file) == EOF) break;
-    ++entries;
-  }
+  EntryHeader header;
+  while (walk.next(header) && walk.skip(spritefile::data_bytes(header.size))) ++entries;
   return entries;
 }
 

@@ -75,7 +75,7 @@ std::vector<uint16_t> row_starts(int32_t first, int32_t count) {
   pc::far_copy_out(bytes.data(), (_POFF + first).as<uint8_t>(), bytes.size());
   std::vector<uint16_t> starts(static_cast<size_t>(count));
   for (size_t r = 0; r < starts.size(); ++r)
-    starts[r] = static_cast<uint16_t>(bytes[2 * r] | (bytes[2 * r + 1] << 8));
+    starts[r] = util::word_at(bytes.data() + 2 * r);
   return starts;
 }
 

@@ -7,6 +7,7 @@
 // one pixel each time it passes `dest`. The screen is walked column by column
 // with the plane stepping of the planar blitter, so the Map Mask is written
 // once per screen column.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <numeric>
@@ -25,13 +26,12 @@ constexpr int32_t kUnitShift = 5;  // zoom factors are in 1/32
 constexpr int32_t kLargestProduct = 32767;
 
 // One axis of the walk: `count` destination pixels, source : dest the
-// sampling ratio, `error` the accumulator at the first pixel (below dest).
-// The accumulators are 32-bit, so no ratio of 16-bit sizes overflows them.
+// sampling ratio; the accumulator starts at 0. It is 32-bit, so no ratio of
+// 16-bit sizes overflows it.
 struct Axis {
   uint16_t count;
   uint32_t source;
   uint32_t dest;
-  uint32_t error;
 };
 
 // Steps of a source position per destination pixel: whole pixels, then one
@@ -79,7 +79,7 @@ std::optional<ColumnRuns> runs_of(const Axis& down, uint16_t row_pixel, uint16_t
   c.to_step = static_cast<uint16_t>(period * vbpl);
   c.from_step = static_cast<uint16_t>(down.source / common * row_pixel);
   for (uint32_t r = 0; r < period; ++r) {
-    const uint32_t source_rows = (r * down.source + down.error) / down.dest;
+    const uint32_t source_rows = r * down.source / down.dest;
     c.runs[r] = {static_cast<uint16_t>(r * vbpl), static_cast<uint16_t>(source_rows * row_pixel),
                  static_cast<uint16_t>((down.count - r + period - 1) / period)};
   }
@@ -95,10 +95,9 @@ void zoom_walk(uint16_t sseg, uint16_t start, uint16_t column_pixel, uint16_t ro
   const Stepper column_step = stepper_of(across, column_pixel);
   const Stepper row_step = stepper_of(down, row_pixel);
   const uint16_t columns = across.count, rows = down.count;
-  const uint32_t first_row_error = down.error;
   PlaneColumn at(offOfY, XPos);
   uint16_t column_start = start;
-  uint32_t column_error = across.error;
+  uint32_t column_error = 0;
   const std::optional<ColumnRuns> plan = runs_of(down, row_pixel, vbpl);
   for (uint16_t column = 0; column < columns; ++column) {
     if (plan) {
@@ -111,7 +110,7 @@ void zoom_walk(uint16_t sseg, uint16_t start, uint16_t column_pixel, uint16_t ro
       }
     } else {
       uint16_t from = column_start, to = at.byte;
-      uint32_t error = first_row_error;
+      uint32_t error = 0;
       for (uint16_t row = 0; row < rows; ++row, to = static_cast<uint16_t>(to + vbpl)) {
         const uint8_t colour = pc::peek_byte(sseg, from);
         if (opaque || colour != 0) pc::poke_byte(_VRAMSEG, to, colour);
@@ -157,8 +156,8 @@ void pZoomSpr0123(uint16_t sseg, uint16_t soff, uint16_t sbpl, uint16_t sxs, uin
   const uint16_t column = mirrored ? static_cast<uint16_t>(sxs - 1) : 0;
   const uint16_t row = upside_down ? static_cast<uint16_t>(sys - 1) : 0;
   const auto start = static_cast<uint16_t>(soff + row * sbpl + column);
-  zoom_walk(sseg, start, mirrored ? minus(1) : 1, upside_down ? minus(sbpl) : sbpl, {dxs, sxs, dxs, 0},
-            {dys, sys, dys, 0}, offOfY, XPos, vbpl, static_cast<uint8_t>(copyMode) == kOpaque);
+  zoom_walk(sseg, start, mirrored ? minus(1) : 1, upside_down ? minus(sbpl) : sbpl, {dxs, sxs, dxs},
+            {dys, sys, dys}, offOfY, XPos, vbpl, static_cast<uint8_t>(copyMode) == kOpaque);
 }
 
 void ZSpr_Mode(int16_t x, int16_t y, pc::FarPtr<uint8_t> image, uint16_t xs, uint16_t ys, int16_t zx, int16_t zy,
@@ -176,25 +175,21 @@ void ZSpr_Mode(int16_t x, int16_t y, pc::FarPtr<uint8_t> image, uint16_t xs, uin
   const int32_t cols = right - x0 + 1, rows = bottom - y0 + 1;
   if (cols <= 0 || rows <= 0) return;
 
-  // The first visible pixel is pixel (x0 - x, y0 - y) of the whole image: the
-  // walk starts there with the accumulators the whole image's walk would have,
-  // so the clipped part shows exactly the pixels it shows unclipped, and no
-  // strip, however thin, reaches outside the image.
-  const auto skipped_columns = static_cast<uint32_t>(x0 - x), skipped_rows = static_cast<uint32_t>(y0 - y);
-  const uint32_t column = skipped_columns * xs / static_cast<uint32_t>(dw);
-  const uint32_t row = skipped_rows * ys / static_cast<uint32_t>(dh);
-  const Axis across{static_cast<uint16_t>(cols), xs, static_cast<uint32_t>(dw),
-                    skipped_columns * xs - column * static_cast<uint32_t>(dw)};
-  const Axis down{static_cast<uint16_t>(rows), ys, static_cast<uint32_t>(dh),
-                  skipped_rows * ys - row * static_cast<uint32_t>(dh)};
-
-  select_first_plane(static_cast<uint16_t>(x0));
-  const uint8_t orientation = static_cast<uint8_t>(mode);
-  if (orientation >= kModes) return;
-  const bool mirrored = (orientation & kMirrorColumns) != 0, upside_down = (orientation & kMirrorRows) != 0;
-  const auto source_column = static_cast<uint16_t>(mirrored ? xs - 1 - column : column);
-  const auto source_row = static_cast<uint16_t>(upside_down ? ys - 1 - row : row);
-  const auto start = static_cast<uint16_t>(image.offset() + source_row * xs + source_column);
-  zoom_walk(image.segment(), start, mirrored ? minus(1) : 1, upside_down ? minus(xs) : xs, across, down,
-            _POFF[static_cast<int16_t>(y0)], static_cast<uint16_t>(x0), _VBPL, COPY_MODE == kOpaque);
+  // The screen pixels cut off before the visible part, in the mode's reading
+  // direction, and the source part that remains: the core then samples it
+  // afresh from the clipped edge, at srcCols : cols and srcRows : rows.
+  const bool mirrored = (mode & kMirrorColumns) != 0, upside_down = (mode & kMirrorRows) != 0;
+  const int32_t skip_x = mirrored ? x + dw - cols - x0 : x0 - x;
+  const int32_t skip_y = upside_down ? y + dh - rows - y0 : y0 - y;
+  const int32_t col_skip = int32_t{xs} * skip_x / dw, row_skip = int32_t{ys} * skip_y / dh;
+  // A strip thinner than one zoomed source pixel has no whole source column
+  // (or row) of its own: it shows the one it starts at, col_skip (row_skip),
+  // which lies inside the image, where the core would start a column (row)
+  // before it in a direction read backwards.
+  const int32_t src_cols = std::max<int32_t>(int32_t{xs} * cols / dw, 1);
+  const int32_t src_rows = std::max<int32_t>(int32_t{ys} * rows / dh, 1);
+  const auto offset = static_cast<uint16_t>(row_skip * xs + col_skip);
+  pZoomSpr0123(image.segment(), static_cast<uint16_t>(image.offset() + offset), xs, static_cast<uint16_t>(src_cols),
+               static_cast<uint16_t>(src_rows), _POFF[static_cast<int16_t>(y0)], static_cast<uint16_t>(x0), _VBPL,
+               static_cast<uint16_t>(cols), static_cast<uint16_t>(rows), mode, COPY_MODE);
 }

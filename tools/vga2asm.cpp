@@ -17,26 +17,31 @@
 #include <iostream>
 #include <string>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 #include "tools/lib/asm_writer.h"
 #include "tools/lib/vgascript.h"
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: vga2asm [--hold] SCRIPT OUT.asm\n";
-  vgascript::AsmOptions options;
-  int first = 1;
-  if (argc > 1 && std::string(argv[1]) == "--help") {
-    std::cout << usage
-              << "Writes the NASM source of a DOS .COM program that performs the VGA scenario SCRIPT.\n"
-                 "  --hold  wait for a key after the script, before the results are read back\n";
+  constexpr char kUsage[] = "usage: vga2asm [--hold] SCRIPT OUT.asm\n";
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::cout << kUsage
+              << "Translates the VGA scenario script SCRIPT into the NASM source of a DOS .COM\n"
+                 "program (assemble with nasm -f bin) that performs it on a PC or in DOSBox and\n"
+                 "writes READS.BIN, DAC.BIN and PLANES.BIN, as vgarun does on the emulated PC.\n"
+                 "  --hold  wait for a key after the script, before the results are read back,\n"
+                 "          so that the picture it leaves can be taken\n"
+                 "Status 0 translated; 1 a file could not be read or written (OUT.asm is left\n"
+                 "as it was); 2 bad usage, or a script that cannot be translated.\n";
     return 0;
   }
+  vgascript::AsmOptions options;
+  int first = 1;
   if (argc > 1 && std::string(argv[1]) == "--hold") {
     options.hold_for_key = true;
     first = 2;
   }
   if (argc - first != 2) {
-    std::cerr << usage;
+    std::cerr << kUsage;
     return 2;
   }
   const std::string script_path = argv[first];

@@ -47,6 +47,19 @@ bool display_reachable(std::string& why) {
   return true;
 }
 
+// A render driver asked for by name must be one SDL has here.
+void check_renderer(const std::string& name) {
+  if (name.empty()) return;
+  std::string known;
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+    if (name == info.name) return;
+    known += (known.empty() ? "" : ", ") + std::string(info.name);
+  }
+  host::refuse_to_start("UNCHAINED_RENDERER: SDL has no renderer '" + name + "' here (" + known + ")");
+}
+
 }  // namespace
 
 std::unique_ptr<FrontEnd> make_front_end() {
@@ -69,6 +82,7 @@ std::unique_ptr<FrontEnd> make_front_end() {
       break;
   }
 
+  if (window) check_renderer(settings.renderer);
   host::FrameRecorder& recorder = host::start_recorder(settings);
 
   if (window) return std::make_unique<host::WindowFrontEnd>(std::move(settings), recorder);

@@ -45,6 +45,24 @@ bool InterruptTable::is_bios_routine(FarAddr target) const {
   return target.segment == memory_map::kRomSegment && bios_.count(target.offset);
 }
 
+bool InterruptTable::callable(FarAddr target) const {
+  if (target.segment == memory_map::kCodeSegment)
+    return target.offset % kHandlerStride == 0 && target.offset / kHandlerStride < handlers_.size();
+  return is_bios_routine(target);
+}
+
+void InterruptTable::call_vector(uint8_t n, Regs& regs, bool dispatching) {
+  const FarAddr target = vector(n);
+  if (!callable(target)) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02Xh", n);
+    throw InterruptError("interrupt " + std::string(number) + " through a vector that holds " + describe(target) +
+                         ", which is neither a handler of the program nor a routine of the BIOS (the vector was "
+                         "never set, or something stored over it)");
+  }
+  call(target, regs, dispatching);
+}
+
 void InterruptTable::call(FarAddr target) {
   Regs unused;
   call(target, unused);

@@ -35,6 +35,8 @@ class InterruptTable {
   InterruptTable(AddressSpace& memory, std::function<void()> reenabled);
 
   FarAddr vector(uint8_t n);
+  // Whether a call of target reaches a handler or a BIOS routine.
+  bool callable(FarAddr target) const;
   void set_vector(uint8_t n, FarAddr target);
 
   // The far address a program's handler is known by (assigned on first use).
@@ -48,6 +50,8 @@ class InterruptTable {
   // interrupts itself after the return.
   void call(FarAddr target, Regs& regs, bool dispatching = false);
   void call(FarAddr target);
+  // The same through vector n, whose number the error of a bad vector names.
+  void call_vector(uint8_t n, Regs& regs, bool dispatching = false);
 
   bool interrupts_enabled() const { return interrupt_flag_; }
   void disable() { interrupt_flag_ = false; }

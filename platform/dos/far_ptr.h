@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "platform/memory/address_space.h"
-#include "platform/memory/column_walk.h"
 #include "platform/memory/far_addr.h"
+#include "platform/memory/running_memory.h"
+#include "platform/planar/column_walk.h"
 
 namespace pc {
 
@@ -29,7 +29,7 @@ void store8_through_bus(uint16_t segment, uint16_t offset, uint8_t v);
 // goes through the running machine's address space, which boots on first use.
 inline uint8_t load8(FarAddr a) {
   const uint32_t linear = a.linear();
-  if (linear < AddressSpace::kDeviceBase) {
+  if (linear < kConventionalMemoryEnd) {
     if (const uint8_t* ram = detail::running_ram) [[likely]] return ram[linear];
   } else {
     uint8_t value;
@@ -39,7 +39,7 @@ inline uint8_t load8(FarAddr a) {
 }
 inline void store8(FarAddr a, uint8_t v) {
   const uint32_t linear = a.linear();
-  if (linear < AddressSpace::kDeviceBase) {
+  if (linear < kConventionalMemoryEnd) {
     if (uint8_t* ram = detail::running_ram) [[likely]] {
       ram[linear] = v;
       return;
@@ -61,10 +61,10 @@ inline bool walk_column_at_once(FarAddr dst, uint16_t dst_step, FarAddr src, uin
   const PlanarFastPath& fast = running_fast_path;
   const uint8_t* ram = running_ram;
   const uint32_t src_base = uint32_t{src.segment} << 4;
-  if (fast.write_kind != PlanarFastPath::Write::OnePlane || !ram || src_base + 0xFFFF >= AddressSpace::kDeviceBase ||
+  if (fast.write_kind != PlanarFastPath::Write::OnePlane || !ram || src_base + 0xFFFF >= kConventionalMemoryEnd ||
       dst.segment != PlanarFastPath::kBase >> 4)
     return false;
-  walk_into_plane(PlanarFastPath::plane_bytes(running_planes) + fast.one_plane_byte, ram, src_base, src.offset,
+  walk_into_plane(plane_bytes(running_planes) + fast.one_plane_byte, ram, src_base, src.offset,
                   src_step, dst.offset, dst_step, count, skip_zero);
   return true;
 }

@@ -27,7 +27,7 @@ bool interrupts_enabled() { return machine().interrupts().interrupts_enabled(); 
 
 void int86(uint8_t vector, Regs& regs) {
   InterruptTable& table = counted_call().interrupts();
-  table.call(table.vector(vector), regs);
+  table.call_vector(vector, regs);
 }
 
 void halt() { machine().halt(); }

@@ -185,7 +185,7 @@ void Machine::take_interrupts() {
     uint8_t vector = s.pic->acknowledge();
     ++s.interrupts_taken;
     Regs regs;
-    s.interrupts->call(s.interrupts->vector(vector), regs, /*dispatching=*/true);
+    s.interrupts->call_vector(vector, regs, /*dispatching=*/true);
   }
 }
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/memory/column_walk.h"
 #include "platform/memory/forward_copy.h"
+#include "platform/planar/column_walk.h"
 
 namespace pc {
 
@@ -159,46 +159,11 @@ void AddressSpace::copy_rect(FarAddr dst, uint16_t dst_stride, FarAddr src, uint
 void AddressSpace::copy_column(FarAddr dst, uint16_t dst_step, FarAddr src, uint16_t src_step, uint32_t count,
                                bool skip_zero) {
   // A blitter's column: its source segment all conventional memory, its
-  // destination the 256-colour window at A000. The fast path's state is read
-  // once: the stores change no register, and loads of RAM no latch.
+  // destination the 256-colour window at A000.
   const uint32_t src_base = uint32_t{src.segment} << 4;
-  if (src_base + 0xFFFF < kDeviceBase && dst.segment == PlanarFastPath::kBase >> 4) {
-    const PlanarFastPath& fast = *fast_;
-    // Every kind but Device has memory.
-    uint32_t* const cells = fast.write_kind == PlanarFastPath::Write::Device ? nullptr : fast.memory->cells;
-    const uint32_t planes = fast.write_planes;
-    using Write = PlanarFastPath::Write;
-    switch (fast.write_kind) {
-      case Write::AllPlanes: {
-        const uint32_t from_byte = fast.select;
-        const uint32_t from_latches = fast.memory->latches & ~fast.select;
-        walk_column(cells, 1, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
-                    [from_byte, from_latches](uint32_t& cell, uint8_t v) {
-                      cell = (v * 0x01010101u & from_byte) | from_latches;
-                    });
-        return;
-      }
-      case Write::OnePlane:
-        walk_into_plane(PlanarFastPath::plane_bytes(*fast.memory) + fast.one_plane_byte, ram_.data(), src_base,
-                        src.offset, src_step, dst.offset, dst_step, count, skip_zero);
-        return;
-      case Write::Select: {
-        const uint32_t from_byte = fast.select & planes;
-        const uint32_t from_latches = fast.memory->latches & ~fast.select & planes;
-        if (from_byte == 0) {
-          walk_column(cells, 1, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
-                          [planes, from_latches](uint32_t& cell, uint8_t) { cell = (cell & ~planes) | from_latches; });
-        } else {
-          walk_column(cells, 1, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero,
-                          [planes, from_byte, from_latches](uint32_t& cell, uint8_t v) {
-                            cell = (cell & ~planes) | (v * 0x01010101u & from_byte) | from_latches;
-                          });
-        }
-        return;
-      }
-      default: break;
-    }
-  }
+  if (src_base + 0xFFFF < kDeviceBase && dst.segment == PlanarFastPath::kBase >> 4 &&
+      walk_column_by_kind(*fast_, ram_.data(), src_base, src.offset, src_step, dst.offset, dst_step, count, skip_zero))
+    return;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t v = read8(src);
     if (!skip_zero || v != 0) write8(dst, v);

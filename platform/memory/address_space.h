@@ -6,153 +6,15 @@
 // cannot write. Segment:offset accesses wrap the offset inside its segment.
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/memory/far_addr.h"
+#include "platform/memory/running_memory.h"
+#include "platform/planar/fast_path.h"
 
 namespace pc {
-
-// A planar device's memory: 64 Ki cells of four plane bytes each and the four
-// latches, laid out alike (plane p in byte_of_plane(p) of its cell).
-struct PlanarMemory {
-  static constexpr uint32_t kCells = 0x10000;
-  uint32_t cells[kCells];
-  uint32_t latches;
-};
-
-// What a planar device (the VGA) lets the bus do on its own memory without a
-// call, in A0000-AFFFF (the window of the 256-colour modes), in the states
-// where the VGA's datapath is a few operations on one 32-bit cell: the device
-// keeps it up to date in the register write that changes any of it, and the
-// bus and the running machine read it where it lies. A kind of Device sends
-// that kind of access to the device's full datapath.
-struct PlanarFastPath {
-  static constexpr uint32_t kBase = 0xA0000;
-  static constexpr uint32_t kSize = 0x10000;
-
-  enum class Write : uint8_t {
-    Device,
-    // Select with every plane taking the write: the cell is only stored, never
-    // read (the byte itself into all four planes, say, or the latches).
-    AllPlanes,
-    // Into the planes of write_planes, the bits of select from the byte and
-    // the rest from the latches: the byte itself under a map mask (select all
-    // ones), write mode 1 (select 0), write mode 0 with only the bit mask set
-    // (select the bit mask).
-    Select,
-    // Select with the byte itself into the one plane of write_planes (a
-    // planar blitter's store, one plane a column): a single byte store.
-    OnePlane,
-    Combine,    // write mode 0 through rotate, set/reset, the logical function and the bit mask
-  };
-  enum class Read : uint8_t {
-    Device,
-    Plane,    // read mode 0: the plane read_shift / 8
-    Compare,  // read mode 1: the colour compare
-  };
-
-  // The device's memory, one cell per plane offset; the plane offset of
-  // linear address A is its low 16 bits. Null while every kind is Device.
-  PlanarMemory* memory = nullptr;
-  Write write_kind = Write::Device;
-  Read read_kind = Read::Device;
-  uint8_t rotate = 0;           // Combine: the CPU byte rotated right by this
-  uint8_t read_shift = 0;
-  uint32_t write_planes = 0;    // 0xFF in byte p when plane p takes the write
-  uint8_t one_plane_byte = 0;   // OnePlane: where in its cell's bytes the plane lies
-  uint32_t select = 0xFFFFFFFFu;  // Select: the bits that come from the byte
-  // Combine, each spread over the four planes: planes whose data is the CPU
-  // byte (the rest take set/reset), the set/reset data of the others, the
-  // logical function as three masks, and the bit mask.
-  uint32_t cpu_planes = 0xFFFFFFFFu;
-  uint32_t set_reset = 0;
-  uint32_t function_keep = 0xFFFFFFFFu;  // 0 for AND
-  uint32_t function_or = 0;              // all ones for OR
-  uint32_t function_xor = 0;             // all ones for XOR
-  uint32_t bit_mask = 0xFFFFFFFFu;
-  // Compare: the colour and the planes that take part.
-  uint32_t compare_value = 0;
-  uint32_t compare_planes = 0xFFFFFFFFu;
-
-  // What a write of value stores in each plane, given the latches (Combine).
-  uint32_t combined(uint8_t value, uint32_t l) const {
-    const auto r = static_cast<uint8_t>((value >> rotate) | (value << ((8 - rotate) & 7)));
-    uint32_t data = (r * 0x01010101u & cpu_planes) | set_reset;
-    data = ((data & (l | function_keep)) | (l & function_or)) ^ (l & function_xor);
-    return (data & bit_mask) | (l & ~bit_mask);
-  }
-
-  bool write(uint32_t linear, uint8_t value) const { return write_into(memory, linear, value); }
-  bool read(uint32_t linear, uint8_t& value) const { return read_from(memory, linear, value); }
-
-  // write and read on m, which is where the memory lies: the running
-  // machine's loads and stores name detail::running_planes itself, so that
-  // the compiler sees that a store into the planes changes no field here.
-  bool write_into(PlanarMemory* m, uint32_t linear, uint8_t value) const {
-    return write_one_plane(m, linear, value) || write_all_planes(m, linear, value) ||
-           write_cell_read_first(m, linear, value);
-  }
-  // The kinds that read the cell before they store it, Select and Combine
-  // (false, having done nothing, in any other state). Select, the other state
-  // of the engine's loops, in one straight line, so that a column loop takes
-  // no branch it need not.
-  bool write_cell_read_first(PlanarMemory* m, uint32_t linear, uint8_t value) const {
-    if (linear - kBase >= kSize) return false;
-    const auto offset = static_cast<uint16_t>(linear);
-    if (write_kind != Write::Select) [[unlikely]] return write_combined(m, offset, value);
-    uint32_t& c = m->cells[offset];
-    const uint32_t data = (value * 0x01010101u & select) | (m->latches & ~select);
-    c = (c & ~write_planes) | (data & write_planes);
-    return true;
-  }
-  // The one-plane and all-plane stores alone (false, having done nothing, in
-  // any other state). The program's stores try them first, one-plane first,
-  // each as a test of its own: whichever kind a loop stores in is then the
-  // one its compiled loop runs straight through, and a planar engine's pixel,
-  // zoom, rotation and text stores are nearly all one-plane stores.
-  bool write_one_plane(PlanarMemory* m, uint32_t linear, uint8_t value) const {
-    if (write_kind != Write::OnePlane || linear - kBase >= kSize) return false;
-    plane_bytes(*m)[size_t{static_cast<uint16_t>(linear)} * 4 + one_plane_byte] = value;
-    return true;
-  }
-  bool write_all_planes(PlanarMemory* m, uint32_t linear, uint8_t value) const {
-    if (write_kind != Write::AllPlanes || linear - kBase >= kSize) return false;
-    m->cells[static_cast<uint16_t>(linear)] = (value * 0x01010101u & select) | (m->latches & ~select);
-    return true;
-  }
-  bool read_from(PlanarMemory* m, uint32_t linear, uint8_t& value) const {
-    if (linear - kBase >= kSize || read_kind == Read::Device) return false;
-    const uint32_t c = m->cells[static_cast<uint16_t>(linear)];
-    m->latches = c;
-    if (read_kind == Read::Plane) [[likely]] {
-      value = static_cast<uint8_t>(c >> read_shift);
-    } else {
-      uint32_t differs = (c ^ compare_value) & compare_planes;
-      differs |= differs >> 16;
-      differs |= differs >> 8;
-      value = static_cast<uint8_t>(~differs);
-    }
-    return true;
-  }
-  // The cells as bytes: plane p of offset o at 4 o + byte_of_plane(p).
-  static uint8_t* plane_bytes(PlanarMemory& m) { return reinterpret_cast<uint8_t*>(m.cells); }
-  static constexpr uint8_t byte_of_plane(int plane) {
-    return static_cast<uint8_t>(std::endian::native == std::endian::little ? plane : 3 - plane);
-  }
-  bool write_combined(PlanarMemory* m, uint16_t offset, uint8_t value) const {
-    if (write_kind != Write::Combine) return false;
-    uint32_t& c = m->cells[offset];
-    c = (c & ~write_planes) | (combined(value, m->latches) & write_planes);
-    return true;
-  }
-};
-
-// The fast path of a bus with no planar device: every access to the device
-// area takes the full path.
-inline constexpr PlanarFastPath kNoFastPath{};
 
 class AddressSpace;
 
@@ -234,7 +96,7 @@ class MemoryMappedDevice {
 class AddressSpace {
  public:
   static constexpr uint32_t kSize = 1u << 20;
-  static constexpr uint32_t kDeviceBase = 0xA0000;  // where memory-mapped devices may answer
+  static constexpr uint32_t kDeviceBase = kConventionalMemoryEnd;  // where memory-mapped devices may answer
   static constexpr uint32_t kDeviceEnd = 0xC0000;
   static constexpr uint32_t kRomBase = 0xF0000;
 
@@ -246,8 +108,8 @@ class AddressSpace {
   // One device at a time; null detaches it.
   void attach_device(MemoryMappedDevice* device);
   // The running machine's address space also shows its RAM and its device's
-  // fast path through detail::running_ram and detail::running_fast_path, for
-  // the program's loads and stores.
+  // fast path through detail::running_ram and detail::running_fast_path
+  // (running_memory.h), for the program's loads and stores.
   void set_running(bool running);
   const PlanarFastPath& fast_path() const { return *fast_; }
 
@@ -318,20 +180,5 @@ class AddressSpace {
 // segment as a real-mode string's does: false when no terminator lies within
 // reach (at most the whole segment).
 bool read_far_string(AddressSpace& memory, FarAddr a, size_t max_bytes, std::string& out);
-
-namespace detail {
-// The running machine's address space; null while no machine runs. Kept by
-// the machine (machine(), reboot()).
-inline AddressSpace* running_memory = nullptr;
-// Its RAM, for the program's loads and stores below A0000 (conventional
-// memory, all plain RAM); null while no machine runs.
-inline uint8_t* running_ram = nullptr;
-// Its device's fast path, where the device keeps it; all Device kinds while
-// no machine runs.
-inline PlanarFastPath running_fast_path{};
-// Its planar device's memory, where the device keeps it while it runs (the
-// memory of running_fast_path whenever that has kinds other than Device).
-alignas(64) inline PlanarMemory running_planes{};
-}  // namespace detail
 
 }  // namespace pc

@@ -4,7 +4,12 @@
 
 namespace pc {
 
-RealClock::RealClock() : Clock(/*follows_host=*/true), origin_(HostClock::now()) {}
+RealClock::RealClock(Jumps jumps)
+    : Clock(/*follows_host=*/true), origin_(HostClock::now()), jumps_(jumps == Jumps::Allowed) {}
+
+void RealClock::hold(HostClock::duration held) {
+  if (held > HostClock::duration::zero()) origin_ += held;
+}
 
 PcTime RealClock::host_elapsed() const {
   auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now() - origin_).count();
@@ -13,7 +18,7 @@ PcTime RealClock::host_elapsed() const {
 
 PcTime RealClock::catch_up() {
   PcTime host = host_elapsed();
-  if (host > now_ + kCatchUpAfter) now_ = host;
+  if (jumps_ && host > now_ + kCatchUpAfter) now_ = host;
   return now_;
 }
 

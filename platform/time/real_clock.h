@@ -13,6 +13,11 @@
 //   only two lines long). When those steps carry PC time more than a couple of
 //   milliseconds ahead of the host, it sleeps until the host has caught up:
 //   a program spinning on a status port costs the host almost nothing.
+//
+// A clock made with jumps off never jumps: PC time then only steps, whatever
+// the host does, so the PC's time line is the one the virtual clock would
+// give (what a recording needs to replay exactly). Host time the PC spends
+// held (the window paused) is handed to hold() and does not count.
 
 #include <chrono>
 
@@ -26,7 +31,12 @@ class RealClock : public Clock {
   static constexpr PcTime kCatchUpAfter = 50 * kMillisecond;
   static constexpr PcTime kSleepAhead = 2 * kMillisecond;
 
-  RealClock();
+  enum class Jumps { Allowed, Never };
+  explicit RealClock(Jumps jumps = Jumps::Allowed);
+
+  // The PC's time stood still for this much host time: it is taken out of
+  // the host's time, so that nothing is made up for it.
+  void hold(HostClock::duration held);
 
  private:
   PcTime catch_up() override;
@@ -34,6 +44,7 @@ class RealClock : public Clock {
   PcTime host_elapsed() const;
 
   HostClock::time_point origin_;
+  bool jumps_;
 };
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/planar/datapath.h"
 #include "platform/vga/video_memory.h"
 
 namespace pc {
@@ -41,7 +42,7 @@ class GraphicsController {
   void write_register(uint8_t index, uint8_t value) {
     if (index != 8) return write_other_register(index, value);
     regs_.bit_mask = value;
-    bit_mask_ = value * 0x01010101u;
+    datapath_.bit_mask = spread(value);
     recompute_plain_write();
   }
 
@@ -50,67 +51,50 @@ class GraphicsController {
   uint32_t window_size() const { return window_size_; }
   bool odd_even_read() const { return (regs_.mode & 0x10) != 0; }
   uint8_t read_map() const { return regs_.read_map_select & 3; }
+  uint8_t write_mode() const { return datapath_.write_mode; }
+  bool compare_read() const { return (regs_.mode & 0x08) != 0; }
+  // The datapath the registers set, as the planar functions take it.
+  const Datapath& datapath() const { return datapath_; }
+  // Write mode 0 with no rotate, no set/reset and the replace function: the
+  // bit mask alone stands between the CPU byte and the planes.
+  bool only_bit_mask() const {
+    return datapath_.write_mode == 0 && datapath_.rotate == 0 && datapath_.function == LogicalFunction{} &&
+           datapath_.cpu_planes == 0xFFFFFFFFu;
+  }
 
   // What a CPU write of `value` stores in each plane, before the plane mask:
   // it depends on the registers, the latches and the value only.
   uint32_t write_data(uint32_t latches, uint8_t value) const {
-    if (fast_write_) return value * 0x01010101u;
-    return write_mode_ == 1 ? latches : combine(latches, value);
+    return plain_write_ ? spread(value) : pc::write_data(datapath_, value, latches);
   }
 
   // One CPU write of `value` at plane offset `offset`, into the planes whose
   // bytes are set in `plane_mask` (the map mask, narrowed by chain-4 or odd/even).
   void write(VideoMemory& memory, uint16_t offset, uint8_t value, uint32_t plane_mask) const {
     uint32_t& cell = memory.cells()[offset];
-    cell = (cell & ~plane_mask) | (write_data(memory.latches(), value) & plane_mask);
+    cell = store_planes(cell, write_data(memory.latches(), value), plane_mask);
   }
-
-  // Write mode 0 storing the CPU byte itself in every plane: no rotate, no
-  // set/reset, replace, bit mask FFh.
-  uint8_t write_mode() const { return write_mode_; }
-  bool compare_read() const { return (regs_.mode & 0x08) != 0; }
-  // The datapath's derived state, each spread over the four planes where it is
-  // per plane, for the bus's fast path.
-  uint8_t rotate() const { return rotate_; }
-  uint8_t function() const { return function_; }  // 0 replace, 1 AND, 2 OR, 3 XOR
-  uint32_t set_reset_planes() const { return set_reset_; }
-  uint32_t enable_set_reset_planes() const { return enable_set_reset_; }
-  uint32_t bit_mask_planes() const { return bit_mask_; }
-  uint32_t compare_value_planes() const { return compare_value_; }
-  uint32_t compare_planes() const { return compare_planes_; }
 
   // One CPU read at plane offset `offset`: loads the latches, then returns the
   // byte of `plane` (read mode 0) or the colour-compare result (read mode 1).
   uint8_t read(VideoMemory& memory, uint16_t offset, int plane) const {
-    memory.latches() = memory.cells()[offset];
-    if (!compare_read()) return static_cast<uint8_t>(memory.latches() >> (8 * plane));
-    uint32_t differs = (memory.latches() ^ compare_value_) & compare_planes_;
-    differs |= differs >> 16;
-    differs |= differs >> 8;
-    return static_cast<uint8_t>(~differs);
+    const uint32_t cell = memory.latches() = memory.cells()[offset];
+    if (!compare_read()) return static_cast<uint8_t>(cell >> (8 * plane));
+    return compare_colour(cell, datapath_.compare_value, datapath_.compare_planes);
   }
 
  private:
   GraphicsRegisters regs_;
-  uint32_t combine(uint32_t latches, uint8_t value) const;
   void recompute();
   void write_other_register(uint8_t index, uint8_t value);
   void recompute_plain_write() {
-    fast_write_ = write_mode_ == 0 && rotate_ == 0 && function_ == 0 && regs_.enable_set_reset == 0 &&
-                  regs_.bit_mask == 0xFF;
+    plain_write_ = only_bit_mask() && regs_.bit_mask == 0xFF;
   }
   void recompute_window();
 
-  // Derived from the registers in recompute().
-  bool fast_write_ = true;          // write mode 0, no rotate, replace, no set/reset, full bit mask
-  uint8_t write_mode_ = 0;
-  uint8_t rotate_ = 0;
-  uint8_t function_ = 0;
-  uint32_t set_reset_ = 0;          // set/reset spread over the planes
-  uint32_t enable_set_reset_ = 0;
-  uint32_t bit_mask_ = 0xFFFFFFFFu;
-  uint32_t compare_value_ = 0;
-  uint32_t compare_planes_ = 0xFFFFFFFFu;
+  // Derived from the registers in the write that changes them.
+  Datapath datapath_;
+  bool plain_write_ = true;  // the CPU byte itself into the planes
   uint32_t window_base_ = 0xA0000;
   uint32_t window_size_ = 0x10000;
 };

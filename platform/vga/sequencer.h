@@ -5,14 +5,9 @@
 
 #include <cstdint>
 
-namespace pc {
+#include "platform/planar/planes.h"
 
-// 0xFF in byte p of the result for each set bit p of the low four bits.
-// Bit p moved to bit 8p by one multiply (no two bits meet), then each byte's
-// 1 widened to FF.
-constexpr uint32_t expand_planes(uint8_t bits) { return ((bits & 0x0Fu) * 0x00204081u & 0x01010101u) * 0xFFu; }
-static_assert(expand_planes(0x0) == 0 && expand_planes(0x1) == 0x000000FFu && expand_planes(0x6) == 0x00FFFF00u &&
-              expand_planes(0xA) == 0xFF00FF00u && expand_planes(0xF) == 0xFFFFFFFFu && expand_planes(0xF0) == 0);
+namespace pc {
 
 struct SequencerRegisters {
   uint8_t index = 0;

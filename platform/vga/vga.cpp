@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/memory/forward_copy.h"
+#include "platform/planar/datapath.h"
 #include "platform/vga/attribute.h"
 #include "platform/vga/crtc.h"
 #include "platform/vga/dac.h"
@@ -90,7 +91,7 @@ struct Vga::State {
           forward_copy(out, in, count);
         }
       } else {
-        for (uint32_t i = 0; i < count; ++i) out[i] = (out[i] & ~planes) | (in[i] & planes);
+        for (uint32_t i = 0; i < count; ++i) out[i] = store_planes(out[i], in[i], planes);
       }
       // The last load's cell: the one store after it leaves that cell as it was.
       memory.latches() = in[count - 1];
@@ -128,7 +129,7 @@ struct Vga::State {
         for (uint32_t i = 0; i < width; ++i) out[i] = in[i];
     } else {
       for (uint32_t row = 0; row < rows; ++row, out += to_stride, in += from_stride)
-        for (uint32_t i = 0; i < width; ++i) out[i] = (out[i] & ~planes) | (in[i] & planes);
+        for (uint32_t i = 0; i < width; ++i) out[i] = store_planes(out[i], in[i], planes);
     }
     memory.latches() = *last;
   }
@@ -142,11 +143,6 @@ struct Vga::State {
   PlanarFastPath& fast() { return device.fast_path_to_update(); }
 
   bool fast_window() const { return graphics.window_base() == PlanarFastPath::kBase; }
-
-  // Write mode 0 with no rotate, no set/reset and the replace function.
-  bool only_bit_mask() const {
-    return graphics.rotate() == 0 && graphics.function() == 0 && graphics.enable_set_reset_planes() == 0;
-  }
 
   // What the fast path does with a write with every plane enabled, and with
   // only some: found whenever the datapath changes, so that a map-mask write
@@ -165,9 +161,9 @@ struct Vga::State {
     if (fast_window() && planar_writes()) {
       switch (graphics.write_mode()) {
         case 0:
-          if (only_bit_mask()) {
+          if (graphics.only_bit_mask()) {
             some = Write::Select;
-            fast().select = graphics.bit_mask_planes();
+            fast().select = graphics.datapath().bit_mask;
           } else {
             some = Write::Combine;
           }
@@ -189,9 +185,9 @@ struct Vga::State {
 
   void bit_mask_written() {
     PlanarFastPath& f = fast();
-    f.bit_mask = graphics.bit_mask_planes();
+    f.datapath.bit_mask = graphics.datapath().bit_mask;
     if (!selects_by_bit_mask) return update_write_kind();
-    f.select = f.bit_mask;
+    f.select = f.datapath.bit_mask;
     pick_write_kind();
   }
 
@@ -209,7 +205,7 @@ struct Vga::State {
       const int plane = std::countr_zero(planes) / 8;
       if (planes == 0xFFu << (8 * plane)) {
         f.write_kind = Write::OnePlane;
-        f.one_plane_byte = PlanarFastPath::byte_of_plane(plane);
+        f.one_plane_byte = byte_of_plane(plane);
       }
     }
   }
@@ -239,26 +235,15 @@ struct Vga::State {
     switch (index) {
       case vga::kGcSetReset:
       case vga::kGcEnableSetReset:
-        fast().cpu_planes = ~graphics.enable_set_reset_planes();
-        fast().set_reset = graphics.set_reset_planes() & graphics.enable_set_reset_planes();
+      case vga::kGcDataRotate:
+        fast().datapath = graphics.datapath();
         update_write_kind();
         break;
       case vga::kGcColorCompare:
-      case vga::kGcColorDontCare:
-        fast().compare_value = graphics.compare_value_planes();
-        fast().compare_planes = graphics.compare_planes();
-        break;
-      case vga::kGcDataRotate: {
-        const uint8_t function = graphics.function();
-        fast().rotate = graphics.rotate();
-        fast().function_keep = function == 1 ? 0 : 0xFFFFFFFFu;
-        fast().function_or = function == 2 ? 0xFFFFFFFFu : 0;
-        fast().function_xor = function == 3 ? 0xFFFFFFFFu : 0;
-        update_write_kind();
-        break;
-      }
+      case vga::kGcColorDontCare: fast().datapath = graphics.datapath(); break;
       case vga::kGcReadMapSelect: fast().read_shift = static_cast<uint8_t>(8 * graphics.read_map()); break;
       case vga::kGcMode:
+        fast().datapath = graphics.datapath();
         update_write_kind();
         update_read_kind();
         break;
@@ -597,7 +582,7 @@ bool Vga::fill(uint32_t linear, uint32_t count, uint8_t first, uint8_t second) {
       std::fill(out, out + count, even);
     }
   } else {
-    for (uint32_t i = 0; i < count; ++i) out[i] = (out[i] & ~planes) | ((i & 1) ? odd : even);
+    for (uint32_t i = 0; i < count; ++i) out[i] = store_planes(out[i], (i & 1) ? odd : even, planes);
   }
   return true;
 }
@@ -646,6 +631,9 @@ const GraphicsRegisters& Vga::graphics_registers() const { return state_->graphi
 const CrtcRegisters& Vga::crtc_registers() const { return state_->crtc.registers(); }
 const AttributeRegisters& Vga::attribute_registers() const { return state_->attribute.registers(); }
 uint8_t Vga::misc_output() const { return state_->misc_output; }
+const CrtcLayout& Vga::crtc_layout() const { return state_->crtc.layout(); }
+uint8_t Vga::dac_pel_mask() const { return state_->dac.read_pel_mask(); }
+uint8_t Vga::panning_pixels() const { return state_->attribute.panning_pixels(); }
 
 uint8_t Vga::input_status(PcTime t) { return state_->timing.input_status(t); }
 

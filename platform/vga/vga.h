@@ -2,9 +2,12 @@
 // The IBM VGA: sequencer, graphics controller, CRT controller, attribute
 // controller, DAC, Input Status 1, four planes of 64 KiB and their latches.
 //
-// The units live in their own files (vga_*.h); this class wires them to the
-// port bus and the memory window, and keeps the timing of the current mode on
-// the machine's clock.
+// Each unit is a class of its own beside this one (sequencer.h, graphics.h,
+// crtc.h, attribute.h, dac.h); the datapath between the CPU and the planes
+// is the planar part's (platform/planar/). This class wires the units to the
+// port bus and the memory window, publishes the bus's fast path as the
+// registers change, and keeps the timing of the current mode on the
+// machine's clock.
 
 #include <cstdint>
 #include <memory>
@@ -77,6 +80,11 @@ class Vga : public MemoryMappedDevice {
   const CrtcRegisters& crtc_registers() const;
   const AttributeRegisters& attribute_registers() const;
   uint8_t misc_output() const;
+  // The CRT controller's registers decoded: what the scan-out walks by.
+  const CrtcLayout& crtc_layout() const;
+  uint8_t dac_pel_mask() const;
+  // The pixels the attribute controller's panning moves the picture by.
+  uint8_t panning_pixels() const;
 
   // Timing of the current mode.
   uint8_t input_status(PcTime t);

@@ -1,14 +1,12 @@
 #pragma once
-// The VGA's 256 KiB: four planes of 64 KiB stored interleaved, one 32-bit word
-// per offset with byte p holding plane p, and the four latches in the same
-// layout. A masked write to several planes, a latch load and a latch store are
-// each one 32-bit operation; the unchained 256-colour scan-out reads
-// consecutive bytes.
+// The VGA's 256 KiB: four planes of 64 KiB and the four latches, laid out as
+// PlanarMemory lays them out, in the VGA's own block or where the running
+// machine keeps them.
 
 #include <cstdint>
 #include <memory>
 
-#include "platform/memory/address_space.h"
+#include "platform/planar/planes.h"
 
 namespace pc {
 

@@ -80,6 +80,22 @@ TEST_F(Headless, SameScriptGivesIdenticalFrameLogs) {
   EXPECT_NE(read_text(dir_ / "three"), one);
 }
 
+// A recording of the keys a run received replays it: the same frames again.
+TEST_F(Headless, RecordedKeysReplayTheRunFrameForFrame) {
+  write_text(dir_ / "keys", kScript);
+  const Finished recorded = run("animate", {{"UNCHAINED_KEYS", dir_ / "keys"},
+                                            {"UNCHAINED_HASHES", dir_ / "one"},
+                                            {"UNCHAINED_RECORD", dir_ / "record"}});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const std::string record = read_text(dir_ / "record");
+  EXPECT_THAT(record, HasSubstr("200 down right\n260 up right\n700 down a\n"));
+  const Finished replayed =
+      run("animate", {{"UNCHAINED_KEYS", dir_ / "record"}, {"UNCHAINED_HASHES", dir_ / "two"}});
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(read_text(dir_ / "one"), read_text(dir_ / "two"));
+  EXPECT_EQ(recorded.out, replayed.out);
+}
+
 TEST_F(Headless, LogHasOneLinePerFrameAtSeventyFramesASecond) {
   const Finished run_result = run("animate", {{"UNCHAINED_HASHES", dir_ / "log"}});
   ASSERT_EQ(run_result.status, 0) << run_result.err;
@@ -161,6 +177,28 @@ TEST_F(Headless, AProgramThatSpinsWithoutCallingTheMachineIsStoppedByTheGuardOnH
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
+TEST_F(Headless, AFaultOfTheMachineIsReportedByNameWithStatusFive) {
+  struct Case {
+    const char* mode;
+    const char* says;
+  };
+  for (const Case c : {Case{"vector", "interrupt 08h through a vector that holds 0505:0505"},
+                       Case{"halt", "hlt with interrupts disabled"},
+                       Case{"free", "which is not a live block"}}) {
+    const Finished result = run(c.mode, {{"UNCHAINED_HASHES", dir_ / "log"}, {"UNCHAINED_TIME_LIMIT_MS", "2000"}});
+    ASSERT_TRUE(result.exited) << c.mode << ": " << result.err;
+    EXPECT_EQ(result.status, 5) << c.mode << ": " << result.err;
+    EXPECT_THAT(result.err, HasSubstr("unchained: the program stopped the PC: ")) << c.mode;
+    EXPECT_THAT(result.err, HasSubstr(c.says)) << c.mode;
+    EXPECT_THAT(result.err, Not(HasSubstr("terminate"))) << c.mode;
+    EXPECT_EQ(result.out, std::string(c.mode) + "\n");
+  }
+  // What the run showed before the fault is in the log.
+  const Finished shown = run("vector", {{"UNCHAINED_HASHES", dir_ / "log"}});
+  EXPECT_EQ(shown.status, 5) << shown.err;
+  EXPECT_FALSE(parse_log(read_text(dir_ / "log")).empty());
+}
+
 TEST_F(Headless, ARecordingThatCannotBeWrittenLeavesTheOldFileAndEndsWithStatusFour) {
   write_text(dir_ / "keys", "2000 down esc\n2050 up esc\n");
   const std::string shot = dir_ / "shot-00000500.png", log = dir_ / "log";
@@ -214,6 +252,8 @@ TEST_F(Headless, BadSettingStopsTheProgramBeforeItStarts) {
       {{{"UNCHAINED_TIME_LIMIT_MS", "lots"}}, "UNCHAINED_TIME_LIMIT_MS: bad number 'lots'"},
       {{{"UNCHAINED_OUT", dir_ / "none"}}, "UNCHAINED_OUT: '" + (dir_ / "none") + "' is not a writable directory"},
       {{{"UNCHAINED_HASHES", dir_ / "none/log"}}, "UNCHAINED_HASHES: cannot create " + (dir_ / "none/log")},
+      {{{"UNCHAINED_RECORD", dir_.path()}}, "UNCHAINED_RECORD: cannot create " + dir_.path() + ": Is a directory"},
+      {{{"UNCHAINED_SCALE", "big"}}, "UNCHAINED_SCALE: unknown scaling 'big'"},
   };
   for (const Case& c : cases) {
     Environment env = c.env;

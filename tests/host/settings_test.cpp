@@ -87,6 +87,24 @@ TEST(KeyScript, BadLinesAreReportedWithFileAndLine) {
   }
 }
 
+TEST(KeyScript, EveryEventWrittenAsALineReadsBackTheSame) {
+  std::vector<KeyScriptEvent> written;
+  std::string script;
+  for (size_t i = 0; i < static_cast<size_t>(Key::Count); ++i) {
+    written.push_back(KeyScriptEvent{i * 7, static_cast<Key>(i), i % 2 == 0});
+    script += key_script_line(written.back());
+  }
+  std::vector<KeyScriptEvent> read;
+  std::string error;
+  ASSERT_TRUE(parse_key_script(script, "written", read, error)) << error;
+  ASSERT_EQ(read.size(), written.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].ms, written[i].ms);
+    EXPECT_EQ(read[i].key, written[i].key);
+    EXPECT_EQ(read[i].pressed, written[i].pressed);
+  }
+}
+
 TEST(Milliseconds, AcceptsWholeNumbersThatFitThePcClock) {
   uint64_t ms = 0;
   EXPECT_TRUE(parse_milliseconds("0", ms));
@@ -135,6 +153,10 @@ TEST_F(SettingsFromEnvironment, DefaultsWhenNothingIsSet) {
   EXPECT_EQ(settings_.out_dir, ".");
   EXPECT_TRUE(settings_.hashes_path.empty());
   EXPECT_EQ(settings_.time_limit_ms, 600000u);
+  EXPECT_TRUE(settings_.record_path.empty());
+  EXPECT_EQ(settings_.scale, ScaleMode::Sharp);
+  EXPECT_EQ(settings_.aspect, Aspect::FourByThree);
+  EXPECT_EQ(settings_.renderer, "");
 }
 
 TEST_F(SettingsFromEnvironment, ReadsEverySetting) {
@@ -144,8 +166,16 @@ TEST_F(SettingsFromEnvironment, ReadsEverySetting) {
                     {"UNCHAINED_SHOTS", "500,250"},
                     {"UNCHAINED_OUT", dir_.path()},
                     {"UNCHAINED_HASHES", dir_ / "hashes"},
-                    {"UNCHAINED_TIME_LIMIT_MS", "1234"}}))
+                    {"UNCHAINED_TIME_LIMIT_MS", "1234"},
+                    {"UNCHAINED_RECORD", dir_ / "record"},
+                    {"UNCHAINED_SCALE", "Integer"},
+                    {"UNCHAINED_ASPECT", "square"},
+                    {"UNCHAINED_RENDERER", "software"}}))
       << error_;
+  EXPECT_EQ(settings_.record_path, dir_ / "record");
+  EXPECT_EQ(settings_.scale, ScaleMode::Integer);
+  EXPECT_EQ(settings_.aspect, Aspect::Square);
+  EXPECT_EQ(settings_.renderer, "software");
   EXPECT_EQ(settings_.front_end, FrontEndChoice::Headless);
   ASSERT_EQ(settings_.keys.size(), 2u);
   EXPECT_EQ(settings_.keys[1].ms, 200u);
@@ -176,11 +206,16 @@ TEST_F(SettingsFromEnvironment, BadSettingsAreNamed) {
       {"UNCHAINED_KEYS", "/dev/zero", "UNCHAINED_KEYS: cannot read /dev/zero: it is not a regular file"},
       {"UNCHAINED_KEYS", dir_ / "fifo", "UNCHAINED_KEYS: cannot read " + (dir_ / "fifo") + ": it is not a regular file"},
       {"UNCHAINED_KEYS", dir_ / "huge", "UNCHAINED_KEYS: cannot read " + (dir_ / "huge") + ": it is larger than 16 MiB"},
+      // A name's control bytes are escaped, as a line's are.
+      {"UNCHAINED_KEYS", "keys\x1b[2J\x03", "UNCHAINED_KEYS: cannot read keys\\x1B[2J\\x03: No such file"},
       {"UNCHAINED_SHOTS", "100,abc", "UNCHAINED_SHOTS: bad time 'abc'"},
       {"UNCHAINED_OUT", dir_ / "missing", "UNCHAINED_OUT: '" + (dir_ / "missing") + "' is not a writable directory"},
       {"UNCHAINED_OUT", dir_ / "a-file", "is not a writable directory"},
       {"UNCHAINED_TIME_LIMIT_MS", "10min", "UNCHAINED_TIME_LIMIT_MS: bad number '10min'"},
       {"UNCHAINED_TIME_LIMIT_MS", "0", "UNCHAINED_TIME_LIMIT_MS: bad number '0'"},
+      {"UNCHAINED_SCALE", "smooth", "UNCHAINED_SCALE: unknown scaling 'smooth' (sharp, integer or stretch)"},
+      {"UNCHAINED_ASPECT", "16:9", "UNCHAINED_ASPECT: unknown aspect '16:9' (4:3 or square)"},
+      {"UNCHAINED_RENDERER", "open gl", "UNCHAINED_RENDERER: bad renderer name 'open gl'"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(read({{c.name, c.value}})) << c.name << "=" << c.value;

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -223,7 +224,7 @@ bool grab_picture(Display* display, Window window, Frame& frame, PictureRect& wh
     out[1] = static_cast<uint8_t>((p & image->green_mask) >> gs);
     out[2] = static_cast<uint8_t>((p & image->blue_mask) >> bs);
   };
-  where = picture_rect(attributes.width, attributes.height);
+  where = picture_layout(attributes.width, attributes.height, ScaleMode::Sharp, Aspect::FourByThree).rect;
   for (int y = 0; y < Frame::kHeight; ++y)
     for (int x = 0; x < Frame::kWidth; ++x) {
       const int wx = where.x + (2 * x + 1) * where.w / (2 * Frame::kWidth);
@@ -242,7 +243,8 @@ bool grab_picture(Display* display, Window window, Frame& frame, PictureRect& wh
   return true;
 }
 
-Window find_window(Display* display, const char* title) {
+// The viewable top-level window whose title is `title` (or, with prefix, starts with it).
+Window find_window(Display* display, const char* title, bool prefix = false) {
   Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
@@ -251,7 +253,8 @@ Window find_window(Display* display, const char* title) {
     char* name = nullptr;
     XWindowAttributes attributes;
     if (XFetchName(display, children[i], &name) && name) {
-      if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
+      const bool named = prefix ? std::strncmp(name, title, std::strlen(title)) == 0 : std::strcmp(name, title) == 0;
+      if (named && XGetWindowAttributes(display, children[i], &attributes) &&
           attributes.map_state == IsViewable)
         found = children[i];
       XFree(name);
@@ -290,7 +293,89 @@ void type_key(Display* display, KeySym symbol) {
   XFlush(display);
 }
 
+// A key of the window's own: Ctrl+Shift and the key.
+void type_chord(Display* display, KeySym symbol) {
+  const KeyCode ctrl = XKeysymToKeycode(display, XK_Control_L), shift = XKeysymToKeycode(display, XK_Shift_L);
+  XTestFakeKeyEvent(display, ctrl, True, CurrentTime);
+  XTestFakeKeyEvent(display, shift, True, CurrentTime);
+  type_key(display, symbol);
+  XTestFakeKeyEvent(display, shift, False, CurrentTime);
+  XTestFakeKeyEvent(display, ctrl, False, CurrentTime);
+  XFlush(display);
+}
+
+std::string window_title(Display* display, Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display, window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+// The frame the title names while paused, or -1.
+long paused_frame(Display* display, Window window) {
+  const std::string title = window_title(display, window);
+  long frame = -1;
+  return std::sscanf(title.c_str(), "Unchained - paused at frame %ld", &frame) == 1 ? frame : -1;
+}
+
+// The whole window's pixels, as RGB.
+bool grab_window(Display* display, Window window, std::vector<uint8_t>& rgb, int& width, int& height) {
+  const int errors = g_x_errors;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XSync(display, False);
+  if (!image || g_x_errors != errors) {
+    if (image) XDestroyImage(image);
+    return false;
+  }
+  width = attributes.width;
+  height = attributes.height;
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  const int rs = mask_shift(image->red_mask), gs = mask_shift(image->green_mask), bs = mask_shift(image->blue_mask);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      uint8_t* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      out[0] = static_cast<uint8_t>((p & image->red_mask) >> rs);
+      out[1] = static_cast<uint8_t>((p & image->green_mask) >> gs);
+      out[2] = static_cast<uint8_t>((p & image->blue_mask) >> bs);
+    }
+  XDestroyImage(image);
+  return true;
+}
+
+// The probe's window, opened and given the keyboard: the same window seen
+// twice, 200 ms apart (SDL may replace its first as it picks its renderer).
+Window wait_for_window(Display* display, Child& program) {
+  Window window = 0, before = 0;
+  wait_until(
+      [&] {
+        before = window;
+        window = find_window(display, "Unchained");
+        if (window != before || !window) std::this_thread::sleep_for(200ms);
+        return (window && window == before) || !program.running();
+      },
+      20s);
+  if (!window || window != before) return 0;
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(150ms);
+  return window;
+}
+
 #endif
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 TEST(WindowFrontEnd, OpensShowsTheHeadlessFrameTakesKeysAndCloses) {
 #ifndef UNCHAINED_HAVE_XTEST
@@ -335,18 +420,17 @@ TEST(WindowFrontEnd, OpensShowsTheHeadlessFrameTakesKeysAndCloses) {
   EXPECT_TRUE(wait_until([&] { return shows_expected(where, differing, bars_black); }, 10s))
       << differing << " of 64000 pixels differ from the headless frame";
   EXPECT_EQ(where.w * 3, where.h * 4) << "the picture is 4:3";
-  EXPECT_EQ(where.w % WindowFrontEnd::kDisplayWidth, 0) << "scaled by a whole factor";
   EXPECT_TRUE(bars_black);
 
-  // Resized, the picture keeps its shape at the largest whole factor that fits.
+  // Resized, the picture keeps its shape, as large as fits, every pixel still exact.
   window = find_window(display.get(), "Unchained");
   XMoveResizeWindow(display.get(), window, 0, 0, 1000, 740);  // all of it on the screen, to be read back
   XSync(display.get(), False);
   EXPECT_TRUE(wait_until(
-      [&] { return shows_expected(where, differing, bars_black) && where.w == 960 && where.h == 720; }, 10s))
+      [&] { return shows_expected(where, differing, bars_black) && where.w == 986 && where.h == 740; }, 10s))
       << differing << " pixels differ; picture at " << where.x << "," << where.y << " " << where.w << "x" << where.h;
-  EXPECT_EQ(where.x, 20);
-  EXPECT_EQ(where.y, 10);
+  EXPECT_EQ(where.x, 7);
+  EXPECT_EQ(where.y, 0);
   EXPECT_TRUE(bars_black);
 
   // Keys typed on the X keyboard reach the PC's keyboard and its BIOS.
@@ -423,6 +507,164 @@ TEST(WindowFrontEnd, AProgramPollingTheBiosForAKeyStaysResponsiveAndSeesTheKey) 
   EXPECT_TRUE(result.exited) << result.err;
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "key 2d78\n");
+#endif
+}
+
+// A render driver SDL does not have is a bad setting, named, as any other.
+TEST(WindowFrontEnd, ARendererSdlDoesNotHaveIsRefusedByName) {
+#ifndef UNCHAINED_HAVE_XTEST
+  SKIP_OR_FAIL("built without XTest (Debian package libxtst-dev)");
+#else
+  XSession x;
+  std::string why;
+  if (!x.open(why)) SKIP_OR_FAIL(why);
+  Environment env = window_environment(x.server);
+  env["UNCHAINED_RENDERER"] = "glide";
+  const Finished result = run_program({probe_path(), "still"}, env, x.dir.path());
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("UNCHAINED_RENDERER: SDL has no renderer 'glide' here (")) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("software"));
+#endif
+}
+
+// Keys typed into the window, recorded, replay headless with the same frames:
+// the two frame logs are the same line for line.
+TEST(WindowFrontEnd, ARecordingOfTheKeysReplaysHeadlessFrameForFrame) {
+#ifndef UNCHAINED_HAVE_XTEST
+  SKIP_OR_FAIL("built without XTest (Debian package libxtst-dev)");
+#else
+  XSession x;
+  std::string why;
+  if (!x.open(why)) SKIP_OR_FAIL(why);
+  TempDir& dir = x.dir;
+  Display* display = x.display.get();
+  Environment env = window_environment(x.server);
+  env["UNCHAINED_RECORD"] = dir / "keys";
+  env["UNCHAINED_HASHES"] = dir / "window-log";
+  // The probe runs 210 frames (3 s of PC time); the arrows move its block.
+  Child program({probe_path(), "animate"}, env, dir.path());
+  const Window window = wait_for_window(display, program);
+  ASSERT_NE(window, 0u) << "no window:\n" << program.wait(1s).err;
+  for (KeySym key : {XK_Right, XK_Down, XK_a, XK_Left, XK_Up}) {
+    type_key(display, key);
+    std::this_thread::sleep_for(90ms);
+  }
+  const Finished windowed = program.wait(30s);
+  ASSERT_TRUE(windowed.exited && windowed.status == 0) << windowed.err;
+  const std::string keys = read_text(dir / "keys");
+  EXPECT_THAT(keys, HasSubstr(" down right\n"));
+  EXPECT_THAT(keys, HasSubstr(" up up\n"));
+  EXPECT_THAT(windowed.out, HasSubstr("key 4d00"));
+
+  const Finished replayed = run_program(
+      {probe_path(), "animate"},
+      {{"UNCHAINED_FRONTEND", "headless"}, {"UNCHAINED_KEYS", dir / "keys"}, {"UNCHAINED_HASHES", dir / "replay-log"}},
+      dir.path());
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  const auto window_log = lines_of(read_text(dir / "window-log")), replay_log = lines_of(read_text(dir / "replay-log"));
+  EXPECT_GT(window_log.size(), 200u);
+  EXPECT_EQ(window_log, replay_log) << "the recording:\n" << keys;
+  EXPECT_EQ(windowed.out, replayed.out);
+#endif
+}
+
+// Pause holds the PC's time (the frame counter stands still, the window still
+// answers), a step shows one frame more, the screenshot is the frame the
+// headless replay shows at the PC time in its name, and the debug view and the
+// help come and go over the picture, which the program never hears of.
+TEST(WindowFrontEnd, PauseStepScreenshotDebugViewAndHelp) {
+#ifndef UNCHAINED_HAVE_XTEST
+  SKIP_OR_FAIL("built without XTest (Debian package libxtst-dev)");
+#else
+  XSession x;
+  std::string why;
+  if (!x.open(why)) SKIP_OR_FAIL(why);
+  TempDir& dir = x.dir;
+  Display* display = x.display.get();
+  Environment env = window_environment(x.server);
+  env["UNCHAINED_RECORD"] = dir / "keys";
+  env["UNCHAINED_HASHES"] = dir / "window-log";
+  Child program({probe_path(), "animate"}, env, dir.path());
+  ASSERT_NE(wait_for_window(display, program), 0u) << "no window:\n" << program.wait(1s).err;
+  // SDL may replace its X window as it picks its renderer: looked up each time.
+  auto window = [&] { return find_window(display, "Unchained", /*prefix=*/true); };
+
+  type_chord(display, XK_p);
+  long frame = -1;
+  ASSERT_TRUE(wait_until([&] { return (frame = paused_frame(display, window())) > 0; }, 10s))
+      << "title: " << window_title(display, window());
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(paused_frame(display, window()), frame) << "frames went on while paused";
+  std::vector<uint8_t> paused_picture, shown;
+  int width = 0, height = 0;
+  ASSERT_TRUE(wait_until([&] { return grab_window(display, window(), paused_picture, width, height); }, 5s));
+
+  type_chord(display, XK_n);
+  EXPECT_TRUE(wait_until([&] { return paused_frame(display, window()) == frame + 1; }, 10s))
+      << "after a step: " << window_title(display, window());
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(paused_frame(display, window()), frame + 1);
+  ASSERT_TRUE(wait_until(
+      [&] { return grab_window(display, window(), paused_picture, width, height); }, 5s));
+
+  type_chord(display, XK_s);
+  std::string shot;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+          if (entry.path().filename().string().rfind("unchained-", 0) == 0) shot = entry.path().filename().string();
+        return !shot.empty();
+      },
+      10s));
+
+  // The debug view and the help replace or cover the picture, and go again.
+  for (KeySym key : {XK_d, XK_F1}) {
+    type_chord(display, key);
+    EXPECT_TRUE(wait_until(
+        [&] { return grab_window(display, window(), shown, width, height) && shown != paused_picture; }, 10s))
+        << "no change for " << XKeysymToString(key);
+    type_chord(display, key);
+    EXPECT_TRUE(wait_until(
+        [&] { return grab_window(display, window(), shown, width, height) && shown == paused_picture; }, 10s))
+        << "still there after " << XKeysymToString(key) << " again";
+  }
+  EXPECT_EQ(paused_frame(display, window()), frame + 1);
+
+  type_chord(display, XK_p);
+  const Finished windowed = program.wait(30s);
+  ASSERT_TRUE(windowed.exited && windowed.status == 0) << windowed.err;
+  EXPECT_EQ(windowed.out, "") << "the program saw a key of the window's";
+
+  // The PC's time did not jump over the pause: a frame every 14.27 ms.
+  const auto window_log = lines_of(read_text(dir / "window-log"));
+  ASSERT_GT(window_log.size(), 200u);
+  uint64_t last_ms = 0;
+  for (const std::string& line : window_log) {
+    uint64_t number = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%" SCNu64 " %" SCNu64, &number, &ms), 2);
+    if (number > 1) {
+      EXPECT_LE(ms - last_ms, 15u) << line;
+    }
+    last_ms = ms;
+  }
+
+  // The screenshot is the frame the replay shows at the PC time it names.
+  uint64_t shot_ms = 0;
+  ASSERT_EQ(std::sscanf(shot.c_str(), "unchained-%" SCNu64 ".png", &shot_ms), 1) << shot;
+  const Finished replayed = run_program({probe_path(), "animate"},
+                                        {{"UNCHAINED_FRONTEND", "headless"},
+                                         {"UNCHAINED_KEYS", dir / "keys"},
+                                         {"UNCHAINED_HASHES", dir / "replay-log"},
+                                         {"UNCHAINED_SHOTS", std::to_string(shot_ms)}},
+                                        dir.path());
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  Frame taken, expected;
+  ASSERT_TRUE(read_png(dir / shot, taken, &why)) << why;
+  char replay_shot[40];
+  std::snprintf(replay_shot, sizeof replay_shot, "shot-%08" PRIu64 ".png", shot_ms);
+  ASSERT_TRUE(read_png(dir / replay_shot, expected, &why)) << why;
+  EXPECT_EQ(differing_pixels(taken, expected), 0u);
+  EXPECT_EQ(window_log, lines_of(read_text(dir / "replay-log")));
 #endif
 }
 
@@ -675,22 +917,85 @@ TEST(WindowFrontEnd, PresentsANewFrameEachHostRefreshNeverOneAlreadyShownAndKeep
   EXPECT_EQ(faults, "");
 }
 
-TEST(PictureRect, LargestWholeFactorOfTheFourByThreeShapeCentred) {
+// Sharp scaling at 3.6 rows a source row: every row of the output is one
+// source row or a blend of two neighbours at their edge, each source row
+// keeps at least two rows of its own, and 960 columns are whole multiples.
+TEST(SharpScaler, RowsEvenToTheEyeEdgesBlendedWholeColumnsExact) {
+  const PictureLayout layout = picture_layout(960, 720, ScaleMode::Sharp, Aspect::FourByThree);
+  SharpScaler scaler;
+  scaler.prepare(layout);
+  for (const auto& column : scaler.columns()) EXPECT_EQ(column.weight, 0);
+  int own[Frame::kHeight] = {};
+  for (const auto& row : scaler.rows()) {
+    if (row.weight == 0)
+      ++own[row.a];
+    else
+      EXPECT_EQ(row.b, row.a + 1);
+  }
+  for (int r = 0; r < Frame::kHeight; ++r) EXPECT_GE(own[r], 2) << "row " << r;
+
+  Frame frame;
+  for (int y = 0; y < Frame::kHeight; ++y)
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      uint8_t* p = &frame.rgb[(y * Frame::kWidth + x) * 3];
+      p[0] = static_cast<uint8_t>(y);
+      p[1] = static_cast<uint8_t>(x);
+      p[2] = static_cast<uint8_t>(y & 1 ? 255 : 0);
+    }
+  std::vector<uint32_t> out(960 * 720);
+  scaler.scale(frame, out.data(), 960 * 4);
+  for (int y = 0; y < 720; ++y) {
+    const auto& row = scaler.rows()[static_cast<size_t>(y)];
+    for (int x = 0; x < 960; x += 7) {
+      const uint32_t p = out[static_cast<size_t>(y) * 960 + x];
+      const uint32_t w = row.weight;
+      const uint32_t red = (row.a * (256 - w) + row.b * w) >> 8;
+      ASSERT_EQ(p >> 16 & 0xFF, red) << x << "," << y;
+      ASSERT_EQ(p >> 8 & 0xFF, static_cast<uint32_t>(x / 3 & 0xFF)) << x << "," << y;
+    }
+  }
+}
+
+TEST(PictureLayout, EachScalingModeAndAspect) {
   struct Case {
     int width, height;
+    ScaleMode mode;
+    Aspect aspect;
     PictureRect expected;
+    int prescale_x, prescale_y;
   };
+  const ScaleMode sharp = ScaleMode::Sharp, integer = ScaleMode::Integer, stretch = ScaleMode::Stretch;
+  const Aspect tv = Aspect::FourByThree, square = Aspect::Square;
   const Case cases[] = {
-      {320, 240, {0, 0, 320, 240}},     {640, 480, {0, 0, 640, 480}},   {1000, 740, {20, 10, 960, 720}},
-      {1920, 1080, {320, 60, 1280, 960}}, {639, 479, {159, 119, 320, 240}}, {2000, 500, {680, 10, 640, 480}},
-      {200, 150, {0, 0, 200, 150}},     {300, 100, {83, 0, 133, 100}},
+      // Sharp: the largest 4:3 (or 8:5) that fits, from whole multiples at least as large.
+      {960, 720, sharp, tv, {0, 0, 960, 720}, 3, 4},
+      {1000, 740, sharp, tv, {7, 0, 986, 740}, 4, 4},
+      {1920, 1080, sharp, tv, {240, 0, 1440, 1080}, 5, 6},
+      {640, 400, sharp, square, {0, 0, 640, 400}, 0, 0},  // whole multiples: one step
+      {1000, 740, sharp, square, {0, 57, 1000, 625}, 4, 4},
+      {200, 150, sharp, tv, {0, 0, 200, 150}, 1, 1},
+      // Integer: whole multiples, 1.2 k rows at 4:3; a window too small gets the shape.
+      {960, 720, integer, tv, {160, 160, 640, 400}, 0, 0},  // 3 x 4 would be 800 rows; 2.4 rounds to 2
+      {1000, 820, integer, tv, {20, 10, 960, 800}, 0, 0},
+      {1600, 1200, integer, tv, {0, 0, 1600, 1200}, 0, 0},
+      {1000, 740, integer, square, {20, 70, 960, 600}, 0, 0},
+      {639, 399, integer, square, {159, 99, 320, 200}, 0, 0},
+      {300, 100, integer, tv, {83, 0, 133, 100}, 0, 0},
+      // Stretch: all of it.
+      {1000, 740, stretch, tv, {0, 0, 1000, 740}, 4, 4},
+      {640, 400, stretch, tv, {0, 0, 640, 400}, 0, 0},
   };
   for (const Case& c : cases) {
-    const PictureRect r = picture_rect(c.width, c.height);
-    EXPECT_EQ(r.x, c.expected.x) << c.width << "x" << c.height;
-    EXPECT_EQ(r.y, c.expected.y) << c.width << "x" << c.height;
-    EXPECT_EQ(r.w, c.expected.w) << c.width << "x" << c.height;
-    EXPECT_EQ(r.h, c.expected.h) << c.width << "x" << c.height;
+    const PictureLayout l = picture_layout(c.width, c.height, c.mode, c.aspect);
+    const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) + " mode " +
+                              std::to_string(static_cast<int>(c.mode)) + " aspect " +
+                              std::to_string(static_cast<int>(c.aspect));
+    EXPECT_EQ(l.rect.x, c.expected.x) << where;
+    EXPECT_EQ(l.rect.y, c.expected.y) << where;
+    EXPECT_EQ(l.rect.w, c.expected.w) << where;
+    EXPECT_EQ(l.rect.h, c.expected.h) << where;
+    EXPECT_EQ(l.prescale_x, c.prescale_x) << where;
+    EXPECT_EQ(l.prescale_y, c.prescale_y) << where;
   }
 }
 

@@ -94,12 +94,17 @@ TEST_F(CelSed, SedSaveHoldsTheEncodedFormWhenShorterAndLoadsBack) {
   EXPECT_EQ(contents("noise.sed"), sed_file(8, 2, 2, "\x05\xC5\x05\xC5", pattern(1)));
   Free(&noise);
 
-  // More bytes than pixels is raw data, as Decode_Data takes it: its pixels
-  // are written, and the size that counts them.
+  // A stream longer than its pixels is written whole, size - 4 bytes of it,
+  // and loads back as its pixels.
   sprites longer = make_record(2, 1, {0xC1, 0x07, 0x09});
   Save_Sed("longer", &longer);
-  EXPECT_EQ(contents("longer.sed"), sed_file(6, 2, 1, "\xC1\x07", pattern(1)));
+  EXPECT_EQ(contents("longer.sed"), sed_file(7, 2, 1, "\xC1\x07\x09", pattern(1)));
+  EXPECT_EQ(image_of(longer), (Bytes{0xC1, 0x07, 0x09}));
+  ASSERT_EQ(Load_Sed("longer", &back), kLoaded);
+  EXPECT_EQ(pixels_of(back), (Bytes{0x07, 0x09}));
+  Free(&back);
   Free(&longer);
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
 }
 
 TEST_F(CelSed, SedEntryRulesOnLoading) {

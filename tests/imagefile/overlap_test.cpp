@@ -41,6 +41,36 @@ TEST_F(Overlap, SaveWritesSignatureBothPalettesAndTheRecordEncoded) {
   Free(&record);
 }
 
+TEST_F(Overlap, SaveWritesAStreamLongerThanItsPixelsWhole) {
+  sprites record = make_record(2, 2, {0xC1, 0xC5, 0xC1, 0xC6, 0x01, 0xC1, 0xC7});
+  Save_Ovl("long", &record, Temp_Pal.ptr(), second_);
+  EXPECT_EQ(contents("long.ovl"), ovl_file(pattern(30), pattern(31), 11, 2, 2, "\xC1\xC5\xC1\xC6\x01\xC1\xC7"));
+  sprites back;
+  ASSERT_EQ(Load_Ovl("long", &back, Temp_Pal.ptr(), second_), kLoaded);
+  EXPECT_EQ(pixels_of(back), (Bytes{0xC5, 0xC6, 0x01, 0xC7}));
+  Free(&back);
+  Free(&record);
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
+// The palettes are read before the image is allocated: without room for it
+// they hold the file's, and nothing else has changed.
+TEST_F(Overlap, OutOfMemoryComesWithThePalettesFilled) {
+  write_file("big.ovl", ovl_file(pattern(40), pattern(41), 20004, 100, 200, std::string(20000, '\x01')));
+  const Untouched u = before();
+  sprites record = u.record;
+  std::vector<pc::FarPtr<uint8_t>> hog;
+  for (uint32_t block = 60000; block > 0; block /= 2)
+    while (auto taken = pc::far_malloc(block)) hog.push_back(taken);
+  EXPECT_EQ(Load_Ovl("big", &record, Temp_Pal.ptr(), second_), kOutOfMemory);
+  expect_unchanged(u, record, "out of memory");
+  EXPECT_EQ(read_colours(Temp_Pal.ptr()), pattern(40));
+  EXPECT_EQ(read_colours(second_), pattern(41));
+  Free(&record);
+  for (auto block : hog) pc::far_free(block);
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
 TEST_F(Overlap, LoadShowsTheFirstPaletteOnlyWithPaletteSet) {
   write_file("two.ovl", ovl_file(pattern(40), pattern(41), 8, 2, 2, "\x01\x02\x03\x04"));
   for (const uint8_t palette_set : {1, 0}) {

@@ -99,21 +99,63 @@ TEST_F(Codec, StreamEndingBeforeItsPixelsLeavesTheRecordAsItWas) {
   }
 }
 
-TEST_F(Codec, DecodeDataLeavesARecordWhoseImageIsTheWorkBufferAsItWas) {
-  Decode_Init(1);
-  const Bytes stream = {0xC8, 0x11};
-  pc::far_copy_in(DECODE, stream.data(), stream.size());
-  sprites record;
-  record.x = 4;
-  record.y = 2;
-  record.size = 6;
-  record.image = DECODE;
-  Decode_Data(&record);  // releasing the image would release the buffer
-  EXPECT_EQ(record.image, DECODE);
-  EXPECT_EQ(record.size, 6);
-  EXPECT_EQ(image_of(record), stream);
-  EXPECT_EQ(INCODE_SIZE, 1);
-  Decode_End();
+// Releasing the image would release the buffer, and so would enlarging the
+// buffer for an image larger than it: such a record stays as it was, whether
+// the buffer holds its pixels or not.
+TEST_F(Codec, RecordWhoseImageIsTheWorkBufferStaysAsItWas) {
+  struct Case {
+    const char* what;
+    int16_t x, y;
+    Bytes image;
+    void (*convert)(sprites*);
+  };
+  const Case cases[] = {
+      {"decoded, the buffer large enough", 4, 2, {0xC8, 0x11}, Decode_Data},
+      {"decoded, the buffer too small", 100, 100, {0xFF, 0x11, 0xFF, 0x12}, Decode_Data},
+      {"encoded, the buffer large enough", 8, 1, repeated(8, 0x11), Incode_Data},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Decode_Init(1), 1);
+    const pc::FarPtr<uint8_t> buffer = DECODE;
+    pc::far_copy_in(DECODE, c.image.data(), c.image.size());
+    sprites record;
+    record.x = c.x;
+    record.y = c.y;
+    record.size = static_cast<uint16_t>(c.image.size() + 4);
+    record.image = DECODE;
+    c.convert(&record);
+    EXPECT_EQ(record.image, buffer) << c.what;
+    EXPECT_EQ(record.size, c.image.size() + 4) << c.what;
+    EXPECT_EQ(image_of(record), c.image) << c.what;
+    EXPECT_EQ(DECODE, buffer) << c.what;
+    EXPECT_EQ(INCODE_SIZE, 1) << c.what;
+    EXPECT_TRUE(heap_holds(record)) << c.what;
+    Decode_End();
+    EXPECT_EQ(pc::far_core_left(), heap_at_start_) << c.what;
+  }
+}
+
+// Every record that is not raw (size != x * y + 4) is decoded, a stream
+// longer than its pixels as well as a shorter one; raw records keep their
+// block, and a stream that ends early leaves its record as it was.
+TEST_F(Codec, DecodeSprDecodesEveryRecordThatIsNotRaw) {
+  const Bytes longer = {0xC1, 0xC5, 0xC1, 0xC6, 0x01, 0xC1, 0xC7};  // 7 bytes for 4 pixels
+  sprites array[4] = {make_record(2, 2, longer), make_record(4, 2, {0xC8, 0x11}), make_record(2, 1, {0x01, 0x02}),
+                      make_record(3, 1, {0xC2, 0x05})};
+  const pc::FarPtr<uint8_t> raw_block = array[2].image;
+  Decode_Spr(0, 3, array, 1);
+  EXPECT_EQ(image_of(array[0]), (Bytes{0xC5, 0xC6, 0x01, 0xC7}));
+  EXPECT_EQ(array[0].size, 8);
+  EXPECT_EQ(image_of(array[1]), repeated(8, 0x11));
+  EXPECT_EQ(array[2].image, raw_block);
+  EXPECT_EQ(image_of(array[3]), (Bytes{0xC2, 0x05}));
+  for (const sprites& record : array) EXPECT_TRUE(heap_holds(record));
+  // Drawn now as the raw record it is.
+  Vga_Plane();
+  COPY_MODE = 1;
+  Put_Spr(0, 0, &array[0], 0);
+  EXPECT_EQ((Bytes{pixel(0, 0), pixel(1, 0), pixel(0, 1), pixel(1, 1)}), (Bytes{0xC5, 0xC6, 0x01, 0xC7}));
+  Free_Spr(0, 3, array);
   EXPECT_EQ(pc::far_core_left(), heap_at_start_);
 }
 

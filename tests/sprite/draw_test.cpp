@@ -140,6 +140,57 @@ TEST_F(Drawing, EncodedDrawsMatchTheDecodedRecordAndLeaveItAndTheBufferAsTheyWer
   EXPECT_EQ(pc::far_core_left(), heap_at_start_);
 }
 
+// A record whose image lies in DECODE itself: decoding into the buffer would
+// overwrite its stream, and enlarging the buffer would release it. A raw one
+// is drawn where it lies; an encoded one draws nothing, whether the buffer
+// holds its pixels or not; the record and the buffer stay as they were.
+TEST_F(Drawing, EncodedDrawOfARecordWhoseImageIsTheWorkBuffer) {
+  const Bytes pixels = art(20, 10);
+  sprites encoded = make_record(20, 10, pixels);
+  Incode_Data(&encoded);
+  ASSERT_EQ(Get_Rle(&encoded), 1);
+  sprites raw = make_record(20, 10, pixels);
+  clear_page();
+  CPut_Spr(10, 10, &raw, 0);
+  const Bytes want = page();
+  clear_page();
+  const Bytes nothing = page();
+  struct Case {
+    const char* what;
+    const sprites& record;
+    int16_t height;
+    const Bytes& shown;
+  };
+  const Case cases[] = {
+      {"raw", raw, 10, want},
+      {"encoded, the buffer large enough", encoded, 10, nothing},
+      {"encoded, the buffer too small", encoded, 200, nothing},  // 4000 pixels for 1000 bytes
+  };
+  for (const Case& c : cases) {
+    const Bytes held = image_of(c.record);
+    ASSERT_EQ(Decode_Init(1), 1);
+    const pc::FarPtr<uint8_t> buffer = DECODE;
+    pc::far_copy_in(DECODE, held.data(), held.size());
+    sprites in_buffer = c.record;
+    in_buffer.y = c.height;
+    in_buffer.image = DECODE;
+    clear_page();
+    RPut_Spr(10, 10, &in_buffer, 0);
+    EXPECT_EQ(page(), c.shown) << c.what;
+    clear_page();
+    RZPut_Spr(10, 10, &in_buffer, 32, 32, 0);
+    EXPECT_EQ(page(), c.shown) << c.what;
+    EXPECT_EQ(image_of(in_buffer), held) << c.what;
+    EXPECT_EQ(DECODE, buffer) << c.what;
+    EXPECT_EQ(INCODE_SIZE, 1) << c.what;
+    EXPECT_TRUE(heap_holds(in_buffer)) << c.what;
+    Decode_End();
+  }
+  Free(&raw);
+  Free(&encoded);
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
 TEST_F(Drawing, EncodedDrawsRefuseStreamsTooShortAndImagesTooLargeForTheBuffer) {
   const Bytes pixels = art(40, 30);
   sprites cut = make_record(40, 30, pixels);

@@ -34,6 +34,37 @@ std::string host_bytes(pc::FarPtr<uint8_t> p, size_t n) {
 
 class SpriteFile : public SpriteTest {};
 
+// The entry layout that every reader and writer of entries shares: the words
+// little-endian, x and y signed, and the checks of a size against its bytes.
+TEST(EntryLayout, ParseCheckAndWriteAgreeWithTheBytes) {
+  const std::string bytes = entry(7, -2, 300, "\xC2\x05\x06");
+  const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+  spritefile::EntryHeader header;
+  ASSERT_FALSE(spritefile::parse_entry_header(at, 5, header));
+  ASSERT_TRUE(spritefile::parse_entry_header(at, bytes.size(), header));
+  EXPECT_EQ(header.size, 7);
+  EXPECT_EQ(header.x, -2);
+  EXPECT_EQ(header.y, 300);
+  EXPECT_EQ(spritefile::data_bytes(header.size), 3);
+  std::vector<uint8_t> written;
+  spritefile::put_entry(written, header, at + spritefile::kEntryHeaderBytes);
+  EXPECT_EQ(std::string(written.begin(), written.end()), bytes);
+
+  struct Case {
+    uint16_t size;
+    size_t after;
+    spritefile::Refusal refusal;
+  };
+  for (const Case c : {Case{4, 0, spritefile::Refusal::None}, Case{7, 3, spritefile::Refusal::None},
+                       Case{7, 2, spritefile::Refusal::DataCutShort}, Case{3, 100, spritefile::Refusal::SizeBelowEmpty},
+                       Case{0, 0, spritefile::Refusal::SizeBelowEmpty},
+                       Case{0xFFFF, 0xFFFB, spritefile::Refusal::None}})
+    EXPECT_EQ(spritefile::check_entry({c.size, 1, 1}, c.after), c.refusal) << c.size << " " << c.after;
+  EXPECT_TRUE(spritefile::is_raw(8, 2, 2));
+  EXPECT_FALSE(spritefile::is_raw(9, 2, 2));
+  EXPECT_TRUE(spritefile::is_raw(4, 256, 256)) << "x * y is taken to 16 bits";
+}
+
 TEST_F(SpriteFile, SaveWritesSignatureMainPaletteAndEntriesInTheirOwnForm) {
   const std::string main = palette_bytes(7);
   pc::far_copy_in(Main_Pal.ptr(), main.data(), main.size());
@@ -139,6 +170,22 @@ TEST_F(SpriteFile, ShortAndHostileFilesEndTheLoadWithTheRecordCleared) {
     Free_Spr(0, 3, array);
     EXPECT_EQ(pc::far_core_left(), heap_at_start_) << c.what;
   }
+}
+
+// Found by fuzzing: skipping an entry whose size is below 4 moved on by that
+// size, so a load from a later index read entries that Spr_Number does not
+// count, from bytes in the middle of the file.
+TEST_F(SpriteFile, EntryWhoseSizeIsBelow4EndsALoadThatSkipsIt) {
+  write_file("s.spr", file_of(word(2) + "\xFF\xFF" + entry(5, 1, 1, "\xAA")));
+  ASSERT_EQ(Spr_Number("s.spr"), 0);
+  sprites array[3] = {};
+  array[1] = make_record(1, 1, {0x42});
+  EXPECT_EQ(Load_Spr(1, 2, "s.spr", array), kLoaded);
+  for (const sprites& r : array) {
+    EXPECT_EQ(r.size, 0);
+    EXPECT_TRUE(r.image.is_null());
+  }
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
 }
 
 TEST_F(SpriteFile, ImageThatDoesNotFitTheHeapGivesOutOfMemoryAndKeepsTheHeader) {

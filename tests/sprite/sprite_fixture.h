@@ -16,6 +16,7 @@
 
 #include "display/display.h"
 #include "platform/dos.h"
+#include "platform/machine/devices.h"
 #include "platform/machine/machine.h"
 #include "sprite/sprite.h"
 #include "tests/support/scratch_directory.h"
@@ -43,6 +44,18 @@ inline Bytes image_of(const sprites& record) {
   Bytes out(record.image && record.size > 4 ? record.size - 4u : 0u);
   pc::far_copy_out(out.data(), record.image, out.size());
   return out;
+}
+
+// The far heap after an operation: the record's image is null or a live block
+// that holds its size - 4 bytes, and DECODE is a live block of its size.
+inline ::testing::AssertionResult heap_holds(const sprites& record) {
+  const uint32_t held = record.size > 4 ? record.size - 4u : 0u;
+  if (!record.image.is_null() && pc::far_heap().block_size(record.image.addr()) < held)
+    return ::testing::AssertionFailure() << "the image is not a live block of " << held << " bytes";
+  if (!DECODE.is_null() && pc::far_heap().block_size(DECODE.addr()) < uint32_t{INCODE_SIZE} * rle::kUnitBytes)
+    return ::testing::AssertionFailure() << "DECODE is not a live block of its size";
+  if (DECODE.is_null() != (INCODE_SIZE == 0)) return ::testing::AssertionFailure() << "DECODE and INCODE_SIZE differ";
+  return ::testing::AssertionSuccess();
 }
 
 // Pixel (x, y) of page 0, read from the planes as the display shows them.

@@ -1,8 +1,10 @@
-// The zoomed blitter against a model of its sampling: destination pixel
-// (i, j) of the whole image shows source pixel (i * xs / dw, j * ys / dh),
-// counted from the far end in a mirrored direction, and a clip window only
-// leaves pixels out. Sources sit between guard bytes, so a read outside the
-// image shows on the screen.
+// The zoomed blitter against a model of its sampling. The core: destination
+// pixel (i, j) shows source pixel (i * sxs / dxs, j * sys / dys), counted from
+// the far end in a mirrored direction. The clipped front end: the source part
+// left by the pixels cut off (counted in the mode's reading direction) is
+// sampled afresh from the clipped edge at the ratio of what remains. Sources
+// sit between guard bytes, so a read outside the image shows on the screen.
+#include <algorithm>
 #include <random>
 
 #include "platform/chips/port_bus.h"
@@ -14,26 +16,67 @@ namespace {
 
 constexpr int kArea = 64;
 
-constexpr Window kWholeScreen{0, 0, 319, 199};
-
 int sampled(int i, int source, int dest, bool from_far_end) {
   const int k = i * source / dest;
   return from_far_end ? source - 1 - k : k;
 }
 
-// The screen after drawing xs x ys at dw x dh from (x, y), seen through clip.
-std::vector<uint8_t> expected(const Bytes& image, int xs, int ys, int x, int y, int dw, int dh, int mode,
-                              bool opaque, Window clip) {
+std::vector<uint8_t> background_area() {
   std::vector<uint8_t> screen(kArea * kArea);
   for (int sy = 0; sy < kArea; ++sy)
     for (int sx = 0; sx < kArea; ++sx) screen[sy * kArea + sx] = background(sx, sy);
+  return screen;
+}
+
+// The screen after the core draws xs x ys at dw x dh from (x, y).
+std::vector<uint8_t> expected(const Bytes& image, int xs, int ys, int x, int y, int dw, int dh, int mode,
+                              bool opaque) {
+  std::vector<uint8_t> screen = background_area();
   if (mode > 3) return screen;
   for (int j = 0; j < dh; ++j)
     for (int i = 0; i < dw; ++i) {
       const int sx = x + i, sy = y + j;
-      if (sx < clip.left || sx > clip.right || sy < clip.top || sy > clip.bottom) continue;
       if (sx < 0 || sx >= kArea || sy < 0 || sy >= kArea) continue;
       const uint8_t colour = image[sampled(j, ys, dh, mode & 2) * xs + sampled(i, xs, dw, mode & 1)];
+      if (opaque || colour != 0) screen[sy * kArea + sx] = colour;
+    }
+  return screen;
+}
+
+// One axis of a clipped draw: from `at`, `size` zoomed pixels of a source of
+// `source`, seen through [low, high].
+struct ClippedAxis {
+  int first = 0, count = 0;  // the visible screen pixels
+  int skip = 0, kept = 0;    // the source pixels cut off before them, and those left
+};
+
+ClippedAxis clip_axis(int at, int size, int source, int low, int high, bool from_far_end) {
+  ClippedAxis a;
+  a.first = std::max(at, low);
+  a.count = std::min(at + size - 1, high) - a.first + 1;
+  if (a.count <= 0) return a;
+  const int cut = from_far_end ? at + size - a.count - a.first : a.first - at;
+  a.skip = source * cut / size;
+  a.kept = std::max(source * a.count / size, 1);  // a thin strip shows the pixel it starts at
+  return a;
+}
+
+// The screen after ZSpr_Mode draws xs x ys at zoom zx, zy from (x, y), clipped.
+std::vector<uint8_t> expected_clipped(const Bytes& image, int xs, int ys, int x, int y, int zx, int zy, int mode,
+                                      bool opaque, Window clip) {
+  std::vector<uint8_t> screen = background_area();
+  const int dw = xs * zx >> 5, dh = ys * zy >> 5;
+  if (mode > 3 || dw <= 0 || dh <= 0) return screen;
+  const ClippedAxis across = clip_axis(x, dw, xs, clip.left, clip.right, mode & 1);
+  const ClippedAxis down = clip_axis(y, dh, ys, clip.top, clip.bottom, mode & 2);
+  if (across.count <= 0 || down.count <= 0) return screen;
+  for (int j = 0; j < down.count; ++j)
+    for (int i = 0; i < across.count; ++i) {
+      const int sx = across.first + i, sy = down.first + j;
+      if (sx < 0 || sx >= kArea || sy < 0 || sy >= kArea) continue;
+      const int column = across.skip + sampled(i, across.kept, across.count, mode & 1);
+      const int row = down.skip + sampled(j, down.kept, down.count, mode & 2);
+      const uint8_t colour = image[row * xs + column];
       if (opaque || colour != 0) screen[sy * kArea + sx] = colour;
     }
   return screen;
@@ -86,12 +129,12 @@ TEST_F(Zoom, CoreShowsTheSourcePixelOfTheRatioInEveryMode) {
     pZoomSpr0123(source.image().segment(), source.image().offset(), static_cast<uint16_t>(sxs),
                  static_cast<uint16_t>(sxs), static_cast<uint16_t>(sys), _POFF[y], static_cast<uint16_t>(x), _VBPL,
                  static_cast<uint16_t>(dxs), static_cast<uint16_t>(dys), static_cast<uint16_t>(mode), copy);
-    ASSERT_EQ(screen_area(kArea), expected(image, sxs, sys, x, y, dxs, dys, mode, copy == 1, kWholeScreen))
+    ASSERT_EQ(screen_area(kArea), expected(image, sxs, sys, x, y, dxs, dys, mode, copy == 1))
         << "trial " << trial << ": " << sxs << "x" << sys << " to " << dxs << "x" << dys << " mode " << mode;
   }
 }
 
-TEST_F(Zoom, ClippingNeverChangesWhichSourcePixelAVisiblePixelShows) {
+TEST_F(Zoom, ClippedDrawsSampleTheRemainingSourceAfreshFromTheClippedEdge) {
   std::mt19937 random(5);
   for (int trial = 0; trial < 600; ++trial) {
     const int xs = 1 + random() % 12, ys = 1 + random() % 12;
@@ -108,8 +151,7 @@ TEST_F(Zoom, ClippingNeverChangesWhichSourcePixelAVisiblePixelShows) {
     ZSpr_Mode(static_cast<int16_t>(x), static_cast<int16_t>(y), source.image(), static_cast<uint16_t>(xs),
               static_cast<uint16_t>(ys), static_cast<int16_t>(zx), static_cast<int16_t>(zy),
               static_cast<uint16_t>(mode));
-    ASSERT_EQ(screen_area(kArea),
-              expected(image, xs, ys, x, y, xs * zx >> 5, ys * zy >> 5, mode, COPY_MODE == 1, clip))
+    ASSERT_EQ(screen_area(kArea), expected_clipped(image, xs, ys, x, y, zx, zy, mode, COPY_MODE == 1, clip))
         << "trial " << trial << ": " << xs << "x" << ys << " at " << x << "," << y << " zoom " << zx << "," << zy
         << " mode " << mode << " window " << clip.left << "," << clip.top << "-" << clip.right << ","
         << clip.bottom;
@@ -154,15 +196,17 @@ TEST_F(Zoom, OwnSizeDrawsWhatThePlanarBlitterDraws) {
   }
 }
 
-// A 10-pixel-wide image at twice its width, 3 pixels left of the window: the
-// 17 visible columns are those of the whole image's last 17, mirrored or not.
-TEST_F(Zoom, ClippedColumnsAreThoseOfTheWholeImage) {
+// A 10-pixel-wide image at twice its width, 3 pixels left of the window:
+// skipX 3, colSkip 1, 17 columns showing srcCols = 8 source columns, so the
+// sampling restarts at the edge and source column 9 does not appear. Mirrored,
+// nothing is cut off in the reading direction: it starts at column 7.
+TEST_F(Zoom, ClippedColumnsRestartTheSamplingAtTheClippedEdge) {
   GuardedImage ten(numbered(10));
   set_window({10, 0, 319, 199});
   ZSpr_Mode(7, 2, ten.image(), 10, 1, 64, 32, 0);
-  EXPECT_EQ(columns_shown(10, 2, 17), (std::vector<int>{1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9}));
+  EXPECT_EQ(columns_shown(10, 2, 17), (std::vector<int>{1, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8}));
   ZSpr_Mode(7, 4, ten.image(), 10, 1, 64, 32, 1);
-  EXPECT_EQ(columns_shown(10, 4, 17), (std::vector<int>{8, 7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0}));
+  EXPECT_EQ(columns_shown(10, 4, 17), (std::vector<int>{7, 7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0}));
   EXPECT_EQ(pixel(9, 4), background(9, 4));
   EXPECT_EQ(pixel(27, 4), background(27, 4));
 }
@@ -222,7 +266,7 @@ TEST_F(Zoom, WhatCannotBeDrawnDrawsNothingAndEnds) {
   EXPECT_TRUE(trace.writes().empty());
   ZSpr_Mode(0, 0, image, 16, 1, 32, 32, 4);
   EXPECT_EQ(trace.writes().size(), 2u) << "the first plane, as the mode is looked at after it";
-  EXPECT_EQ(screen_area(kArea), expected({}, 0, 0, 0, 0, 0, 0, 4, false, kWholeScreen));
+  EXPECT_EQ(screen_area(kArea), background_area());
 }
 
 }  // namespace

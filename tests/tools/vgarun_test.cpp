@@ -61,6 +61,22 @@ TEST_F(VgarunTest, ALineThatDoesNotParseIsNamedAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
 }
 
+TEST_F(VgarunTest, AnInterruptThroughAVectorTheScriptStoredOverStopsAtItsLine) {
+  const fs::path out = dir_ / "out";
+  ::testing::internal::CaptureStderr();
+  const int status = run({write_script("mode 13\nfill 0000:0040 0004 05\nmode 03\n"), out.string()});
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(message.find("scenario.vga: line 3: the machine stopped: interrupt 10h through a vector that holds "
+                         "0505:0505"),
+            std::string::npos)
+      << message;
+  EXPECT_FALSE(fs::exists(out));
+  // Storing over a vector that is never called is no fault.
+  EXPECT_EQ(run({write_script("fill 0000:0040 0004 05\nwb A000:0000 01\n"), out.string()}), 0);
+  EXPECT_TRUE(fs::exists(out / "planes.bin"));
+}
+
 TEST_F(VgarunTest, BadUsageIsReported) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run({"only-one-argument"}), 2);

@@ -6,7 +6,8 @@
 
 #include "host/capture_front_end.h"
 #include "host/png_image.h"
-#include "input/file_io/file_io.h"
+#include "platform/cpu/interrupts.h"
+#include "platform/host_files/host_files.h"
 #include "platform/dos.h"
 #include "platform/machine/machine.h"
 
@@ -57,14 +58,8 @@ bool write_file(const std::filesystem::path& path, const uint8_t* data, size_t s
   return saved;
 }
 
-}  // namespace
-
-Results run(const vgascript::Script& script) {
-  pc::Machine& machine = pc::reboot(std::make_unique<pc::host::CaptureFrontEnd>(0));
-  pc::disable();
-  Results results;
-  for (const vgascript::Op& op : script.ops) execute(op, results.reads);
-
+// The DAC, the planes and the frame the monitor shows next.
+void finish(pc::Machine& machine, Results& results) {
   pc::Vga& vga = machine.vga();
   for (int i = 0; i < 256; ++i) vga.dac_entry(static_cast<uint8_t>(i), &results.dac[static_cast<size_t>(i) * 3]);
   results.planes.resize(4 * 0x10000);
@@ -83,7 +78,30 @@ Results run(const vgascript::Script& script) {
   }
   pc::Frame frame;
   if (vga.compose_frame(shown, frame)) results.frame = frame;
-  return results;
+}
+
+}  // namespace
+
+bool run(const vgascript::Script& script, Results& results, Stopped& stopped) {
+  pc::Machine& machine = pc::reboot(std::make_unique<pc::host::CaptureFrontEnd>(0));
+  pc::disable();
+  results = Results{};
+  int line = 0;
+  try {
+    for (const vgascript::Op& op : script.ops) {
+      line = op.line;
+      execute(op, results.reads);
+    }
+    line = 0;
+    finish(machine, results);
+  } catch (const pc::InterruptError& e) {
+    stopped = Stopped{line, e.what()};
+    return false;
+  } catch (const pc::MachineError& e) {
+    stopped = Stopped{line, e.what()};
+    return false;
+  }
+  return true;
 }
 
 bool write_results(const std::string& dir, const Results& results, std::string* error) {
@@ -105,6 +123,17 @@ int vgarun_main(int argc, const char* const* argv) {
   std::optional<std::string> png;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::printf("%s%s", usage,
+                  "Runs the VGA scenario script SCRIPT (port writes, loads and stores, mode sets;\n"
+                  "one operation a line) on the emulated PC and writes reads.bin, dac.bin and\n"
+                  "planes.bin into OUTDIR.\n"
+                  "  --png FILE  also the picture the monitor shows once the writes have taken effect\n"
+                  "  --help      this text\n"
+                  "Status 0 done; 1 a file could not be written, or no 256-colour frame for --png;\n"
+                  "2 bad usage or a script that cannot be read or parsed (nothing is run).\n");
+      return 0;
+    }
     if (arg == "--png") {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "vgarun: --png needs a file name\n%s", usage);
@@ -130,7 +159,17 @@ int vgarun_main(int argc, const char* const* argv) {
     return 2;
   }
 
-  const Results results = run(*parsed.script);
+  Results results;
+  Stopped stopped;
+  if (!run(*parsed.script, results, stopped)) {
+    if (stopped.line > 0)
+      std::fprintf(stderr, "vgarun: %s: line %d: the machine stopped: %s\n", positional[0].c_str(), stopped.line,
+                   stopped.message.c_str());
+    else
+      std::fprintf(stderr, "vgarun: %s: the machine stopped after the last line: %s\n", positional[0].c_str(),
+                   stopped.message.c_str());
+    return 3;
+  }
   std::string error;
   if (!write_results(positional[1], results, &error)) {
     std::fprintf(stderr, "vgarun: %s\n", error.c_str());

@@ -23,8 +23,18 @@ struct Results {
   std::optional<pc::Frame> frame;
 };
 
-// Reboots the running machine (virtual clock) and runs every operation in order.
-Results run(const vgascript::Script& script);
+// Where a script stopped the machine: an interrupt through a vector that holds
+// no handler (the script stored over the vector table, then set a mode), or
+// any other fault of the PC that a real one would not survive.
+struct Stopped {
+  int line = 0;         // the script's line; 0: after its last line
+  std::string message;  // the machine's own account
+};
+
+// Reboots the running machine (virtual clock) and runs every operation in
+// order. False when the machine stops at a line: stopped says where and why,
+// and results hold what was read until then.
+bool run(const vgascript::Script& script, Results& results, Stopped& stopped);
 
 // Writes reads.bin, dac.bin and planes.bin into dir, creating dir if needed;
 // each file replaces the old one only once completely written.
@@ -35,7 +45,9 @@ bool write_results(const std::string& dir, const Results& results, std::string* 
 // read, is not a regular file (a device, a FIFO) or is larger than 16 MiB,
 // or a line that does not parse (nothing is run then and no file is
 // written); 1 when a file cannot be written (the file already there stays as
-// it was) or there is no 256-colour frame for --png.
+// it was) or there is no 256-colour frame for --png; 3 when the script stops
+// the machine (see Stopped): the message names the line, and nothing is
+// written.
 int vgarun_main(int argc, const char* const* argv);
 
 }  // namespace scenario

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 
 namespace vgascript {
 namespace {

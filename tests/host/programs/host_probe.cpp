@@ -12,6 +12,11 @@
 //                        prints the key that comes and ends
 //   host_probe spin      mode 13h, then spins without ever calling into the
 //                        machine
+//   host_probe vector    mode 13h, prints a line, stores over the timer's
+//                        interrupt vector (08h), then waits for retraces: the
+//                        next tick goes through the spoiled vector
+//   host_probe halt      prints a line, cli, hlt: a PC that stops for good
+//   host_probe free      prints a line, frees a far block twice
 
 #include <cstdint>
 #include <cstdio>
@@ -160,6 +165,31 @@ int run_spin() {
   for (;;) turns = turns + 1;
 }
 
+// Each ends at a fault of the machine, after a line on standard output that
+// must still come out.
+int run_vector() {
+  set_mode(0x13);
+  box(100, 80, 120, 40, 6);
+  std::printf("vector\n");
+  for (uint16_t offset = 0x20; offset < 0x24; ++offset) pc::poke_byte(0x0000, offset, 0x05);
+  for (;;) wait_for_retrace();
+}
+
+int run_halt() {
+  std::printf("halt\n");
+  pc::disable();
+  pc::halt();
+  return 0;
+}
+
+int run_free() {
+  std::printf("free\n");
+  const pc::FarPtr<uint8_t> block = pc::far_malloc(16);
+  pc::far_free(block);
+  pc::far_free(block);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +199,9 @@ int main(int argc, char** argv) {
   if (std::strcmp(mode, "forever") == 0) return run_forever();
   if (std::strcmp(mode, "poll") == 0) return run_poll();
   if (std::strcmp(mode, "spin") == 0) return run_spin();
-  std::fprintf(stderr, "usage: host_probe still|animate|forever|poll|spin\n");
+  if (std::strcmp(mode, "vector") == 0) return run_vector();
+  if (std::strcmp(mode, "halt") == 0) return run_halt();
+  if (std::strcmp(mode, "free") == 0) return run_free();
+  std::fprintf(stderr, "usage: host_probe still|animate|forever|poll|spin|vector|halt|free\n");
   return 1;
 }

@@ -1,4 +1,4 @@
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

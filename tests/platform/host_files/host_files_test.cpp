@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "input/file_io/file_io.h"
+#include "platform/host_files/host_files.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileIo : public ::testing::Test {
+class HostFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "file-io-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "host-files-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
@@ -53,7 +53,7 @@ class FileIo : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(FileIo, OnlyARegularFileIsReadAndNothingBlocks) {
+TEST_F(HostFiles, OnlyARegularFileIsReadAndNothingBlocks) {
   write(path("small"), "abc");
   struct Case {
     std::string path;
@@ -80,7 +80,7 @@ TEST_F(FileIo, OnlyARegularFileIsReadAndNothingBlocks) {
   }
 }
 
-TEST_F(FileIo, AFileOverTheLimitIsRefused) {
+TEST_F(HostFiles, AFileOverTheLimitIsRefused) {
   write(path("ten"), "0123456789");
   std::string text;
   util::ReadError error;
@@ -95,7 +95,7 @@ TEST_F(FileIo, AFileOverTheLimitIsRefused) {
   EXPECT_EQ(error.fault, util::ReadFault::TooLarge);
 }
 
-TEST_F(FileIo, SaveReplacesTheOldFileKeepingItsPermissions) {
+TEST_F(HostFiles, SaveReplacesTheOldFileKeepingItsPermissions) {
   write(path("saved"), "old contents that are longer");
   ASSERT_EQ(::chmod(path("saved").c_str(), 0640), 0);
   fs::create_symlink("saved", dir_ / "link");
@@ -109,7 +109,7 @@ TEST_F(FileIo, SaveReplacesTheOldFileKeepingItsPermissions) {
   EXPECT_EQ(names(), (std::vector<std::string>{"directory", "fifo", "link", "saved"}));
 }
 
-TEST_F(FileIo, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+TEST_F(HostFiles, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   write(path("saved"), "what was saved before");
   const std::string big(5000, 'x');
   {
@@ -135,7 +135,7 @@ TEST_F(FileIo, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(names(), (std::vector<std::string>{"directory", "fifo", "saved"}));
 }
 
-TEST_F(FileIo, WhatIsNotARegularFileIsNotSavedTo) {
+TEST_F(HostFiles, WhatIsNotARegularFileIsNotSavedTo) {
   int writes = 0;
   auto writer = [&writes](std::FILE* f) {
     ++writes;
@@ -152,7 +152,7 @@ TEST_F(FileIo, WhatIsNotARegularFileIsNotSavedTo) {
   EXPECT_EQ(names(), (std::vector<std::string>{"directory", "fifo"}));
 }
 
-TEST_F(FileIo, AStreamedFileAppearsOnlyWhenCommitted) {
+TEST_F(HostFiles, AStreamedFileAppearsOnlyWhenCommitted) {
   write(path("log"), "old log\n");
   {
     util::ReplacingFile file;

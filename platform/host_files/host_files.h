@@ -1,5 +1,6 @@
 #pragma once
-// Host files as the engine and the programs around it use them.
+// Host files as the engine and the programs around it use them: the PC's
+// disk, under DOS-style names (util::host_path).
 //
 // Only a regular file opens for reading: on DOS a directory never opens as a
 // file, and a device or a FIFO would give a reader bytes without end or block
@@ -13,6 +14,7 @@
 // and the link stays.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -78,5 +80,36 @@ std::string excerpt(std::string_view text, size_t max_bytes = 80);
 
 // The host path of a name written the DOS way: every backslash becomes '/'.
 std::string host_path(std::string_view name);
+
+// ---- Little-endian numbers in file bytes ----
+// Every file the engine and its tools read or write holds its 16- and 32-bit
+// numbers least significant byte first: these read and write them all, on a
+// host of either byte order.
+
+constexpr uint16_t word_at(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+constexpr uint32_t long_at(const uint8_t* bytes) {
+  return uint32_t{word_at(bytes)} | uint32_t{word_at(bytes + 2)} << 16;
+}
+constexpr void set_word(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value & 0xFF);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+constexpr void set_long(uint8_t* at, uint32_t value) {
+  set_word(at, static_cast<uint16_t>(value & 0xFFFF));
+  set_word(at + 2, static_cast<uint16_t>(value >> 16));
+}
+// Appended to bytes being built (a std::string or a std::vector<uint8_t>).
+template <class Bytes>
+void put_word(Bytes& out, uint16_t value) {
+  uint8_t bytes[2];
+  set_word(bytes, value);
+  out.insert(out.end(), bytes, bytes + sizeof bytes);
+}
+template <class Bytes>
+void put_long(Bytes& out, uint32_t value) {
+  uint8_t bytes[4];
+  set_long(bytes, value);
+  out.insert(out.end(), bytes, bytes + sizeof bytes);
+}
 
 }  // namespace util

@@ -1,9 +1,12 @@
 #pragma once
 // A planar blitter's column walk from RAM into the planar device's cells:
-// the loop both the bus and the program's inline door run.
+// the loop both the bus and the program's inline door run, storing through
+// the fast path's kinds.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/planar/fast_path.h"
 
 namespace pc {
 
@@ -42,7 +45,6 @@ template <bool kSkipZero, class Cell, class Store>
 // is not 0) given to store with cells[to * cell_step], then from steps by
 // src_step and to by dst_step, each wrapping inside its segment. The source
 // is RAM and the destination the device's cells, so loads may go first.
-// Always inline: it is a blitter's inner loop, in the program's own code.
 template <class Cell, class Store>
 [[gnu::always_inline]] inline void walk_column(Cell* cells, size_t cell_step, const uint8_t* ram, uint32_t src_base, uint16_t from,
                  uint16_t src_step, uint16_t to, uint16_t dst_step, uint32_t count, bool skip_zero, Store store) {
@@ -70,5 +72,12 @@ template <class Cell, class Store>
   walk_column(plane, 4, ram, src_base, from, src_step, to, dst_step, count, skip_zero,
               [](uint8_t& byte, uint8_t v) { byte = v; });
 }
+
+// walk_column through the fast path as it stands, in the kinds that store
+// without the full datapath (AllPlanes, OnePlane, Select): false, having done
+// nothing, in any other. The fast path is read once: the stores change no
+// register, and loads of RAM no latch.
+bool walk_column_by_kind(const PlanarFastPath& fast, const uint8_t* ram, uint32_t src_base, uint16_t from,
+                         uint16_t src_step, uint16_t to, uint16_t dst_step, uint32_t count, bool skip_zero);
 
 }  // namespace pc
