@@ -68,7 +68,7 @@ bool write_sprites(const std::string& path, const std::vector<art::IndexedImage>
     const std::vector<uint8_t>& pixels = pictures[i].pixels();
     records[i].x = static_cast<int16_t>(pictures[i].width());
     records[i].y = static_cast<int16_t>(pictures[i].height());
-    records[i].size = static_cast<uint16_t>(pixels.size() + 4);
+    records[i].size = spritefile::size_for(static_cast<uint32_t>(pixels.size()));
     records[i].image = pc::far_malloc(static_cast<uint32_t>(pixels.size()));
     if (!records[i].image) throw std::runtime_error("no far memory for sprite " + std::to_string(i));
     pc::far_copy_in(records[i].image, pixels.data(), pixels.size());

@@ -107,6 +107,12 @@ std::vector<uint8_t> indices_for(const PngPicture& picture, const Palette& palet
   return out;
 }
 
+Palette chosen_palette(const std::vector<Pixels>& pictures, std::optional<uint8_t> transparent, const std::string& what) {
+  const Reduction reduction = choose_palette(pictures, transparent);
+  if (!reduction.chosen) fail(what + ": libimagequant could not choose a palette for the pictures");
+  return reduction.palette;
+}
+
 size_t opaque_uses(const PngPicture& picture, const std::vector<uint8_t>& indices, uint8_t index) {
   size_t count = 0;
   for (size_t i = 0; i < indices.size(); ++i) count += indices[i] == index && picture.pixels[i].a != 0;
@@ -150,7 +156,7 @@ void sprites_build(const std::vector<std::string>& args, const std::map<std::str
     } else {
       std::vector<Pixels> all;
       for (const PngPicture& p : pictures) all.push_back(Pixels{p.width, p.height, &p.pixels});
-      palette = choose_palette(all, transparent).palette;
+      palette = chosen_palette(all, transparent, out);
     }
   }
   std::vector<IndexedPicture> records;
@@ -256,7 +262,7 @@ void image_convert(const std::vector<std::string>& args, const std::map<std::str
       palette = palette_of(png);
       keep = true;
     } else {
-      palette = choose_palette({Pixels{png.width, png.height, &png.pixels}}, transparent).palette;
+      palette = chosen_palette({Pixels{png.width, png.height, &png.pixels}}, transparent, args[0]);
     }
     picture.pixels = indices_for(png, palette, transparent, dither, keep);
   } else {
@@ -317,10 +323,9 @@ void map_import(const std::vector<std::string>& args, const std::map<std::string
   if (options.count("--palette")) import_options.palette = read_any_palette(options.at("--palette"));
   if (options.count("--name")) {
     import_options.name = options.at("--name");
-    if (import_options.name.size() > 12) usage_error("--name: a map file keeps names of at most 12 characters");
-  } else {
-    import_options.name = stem_of(args[1]).substr(0, 12);
+    if (import_options.name->size() > 12) usage_error("--name: a map file keeps names of at most 12 characters");
   }
+  import_options.default_name = stem_of(args[1]).substr(0, 12);
   const std::vector<uint8_t> bytes = read_file(path);
   tiled::Map map;
   std::string error;
@@ -402,9 +407,9 @@ std::vector<Command> commands() {
        "picture's colour map (an indexed PNG), a palette chosen for them (an RGB PNG) or the one of\n"
        "--palette. Identical tiles are stored once, at most 256 of them; a tile set that is a whole\n"
        "320 x 200 sheet of 1000 tiles (as map export writes it) keeps its numbering. The map's name\n"
-       "is its \"name\" property, --name, or OUT's name.\n"
+       "is --name, its \"name\" property, or OUT's name.\n"
        "  --palette FILE     map the tiles onto this palette (nearest colour)\n"
-       "  --name NAME        the map's name (at most 12 characters) when it has no \"name\" property\n",
+       "  --name NAME        the map's name (at most 12 characters)\n",
        2, 2, {{"--palette", true}, {"--name", true}}, map_import},
       {"map", "export", "map export IN.map OUTDIR",
        "Writes OUTDIR/NAME.tmx, OUTDIR/NAME.tmj and their tile set, OUTDIR/NAME-tiles.png: the file's\n"

@@ -317,7 +317,9 @@ MapFile import_map(const std::string& path, const tiled::Map& map, TiledFiles& f
   } else {
     std::vector<Pixels> all;
     for (const auto& rgba : tile_rgba) all.push_back(Pixels{kTile, kTile, &rgba});
-    palette = choose_palette(all, std::nullopt).palette;
+    const Reduction reduction = choose_palette(all, std::nullopt);
+    if (!reduction.chosen) fail(image_path + ": libimagequant could not choose a palette for the tiles");
+    palette = reduction.palette;
   }
   if (!keep_indices)
     for (size_t u = 0; u < used.size(); ++u)
@@ -366,7 +368,12 @@ MapFile import_map(const std::string& path, const tiled::Map& map, TiledFiles& f
   }
 
   const tiled::Properties& p = map.properties;
-  take_name(p, kName, kNameBytes_, options.name, out.header.Name, path);
+  if (options.name) {
+    std::memset(out.header.Name, 0, kNameBytes);
+    std::memcpy(out.header.Name, options.name->data(), std::min(options.name->size(), kNameBytes - 1));
+  } else {
+    take_name(p, kName, kNameBytes_, options.default_name, out.header.Name, path);
+  }
   take_name(p, kPcxName, kPcxNameBytes, "", out.header.PcxName, path);
   out.header.TileNumber = mapfile::kTileBlocks;
   if (const auto it = p.find(kTileNumber); it != p.end()) {

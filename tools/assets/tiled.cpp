@@ -9,6 +9,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/host_files/host_files.h"
+
 namespace assets::tiled {
 namespace {
 
@@ -64,8 +66,7 @@ bool decode_base64_gids(const std::string& text, const std::string& compression,
   if (bytes.size() % 4 != 0) return fail(error, "the layer's data are not whole 32-bit ids");
   gids.resize(bytes.size() / 4);
   for (size_t i = 0; i < gids.size(); ++i)
-    gids[i] = uint32_t{bytes[4 * i]} | uint32_t{bytes[4 * i + 1]} << 8 | uint32_t{bytes[4 * i + 2]} << 16 |
-              uint32_t{bytes[4 * i + 3]} << 24;
+    gids[i] = util::long_at(bytes.data() + 4 * i);
   return true;
 }
 
