@@ -280,6 +280,8 @@ Reduction choose_palette(const std::vector<Pixels>& pictures, std::optional<uint
       for (unsigned i = 0; i < palette->count; ++i)
         chosen.push_back({to_dac(palette->entries[i].r), to_dac(palette->entries[i].g), to_dac(palette->entries[i].b)});
       liq_result_destroy(result);
+    } else {
+      out.chosen = false;
     }
     liq_histogram_destroy(histogram);
     liq_attr_destroy(attr);

@@ -65,7 +65,8 @@ struct Pixels {
 struct Reduction {
   Palette palette{};
   bool exact = false;
-  int colours = 0;  // different opaque colours of the pictures (as the DAC holds them), or entries chosen
+  bool chosen = true;  // false: libimagequant could not choose (no memory)
+  int colours = 0;     // different opaque colours of the pictures (as the DAC holds them), or entries chosen
 };
 Reduction choose_palette(const std::vector<Pixels>& pictures, std::optional<uint8_t> reserved);
 

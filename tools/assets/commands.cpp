@@ -107,6 +107,12 @@ std::vector<uint8_t> indices_for(const PngPicture& picture, const Palette& palet
   return out;
 }
 
+Palette chosen_palette(const std::vector<Pixels>& pictures, std::optional<uint8_t> transparent, const std::string& what) {
+  const Reduction reduction = choose_palette(pictures, transparent);
+  if (!reduction.chosen) fail(what + ": libimagequant could not choose a palette for the pictures");
+  return reduction.palette;
+}
+
 size_t opaque_uses(const PngPicture& picture, const std::vector<uint8_t>& indices, uint8_t index) {
   size_t count = 0;
   for (size_t i = 0; i < indices.size(); ++i) count += indices[i] == index && picture.pixels[i].a != 0;
@@ -150,7 +156,7 @@ void sprites_build(const std::vector<std::string>& args, const std::map<std::str
     } else {
       std::vector<Pixels> all;
       for (const PngPicture& p : pictures) all.push_back(Pixels{p.width, p.height, &p.pixels});
-      palette = choose_palette(all, transparent).palette;
+      palette = chosen_palette(all, transparent, out);
     }
   }
   std::vector<IndexedPicture> records;
@@ -256,7 +262,7 @@ void image_convert(const std::vector<std::string>& args, const std::map<std::str
       palette = palette_of(png);
       keep = true;
     } else {
-      palette = choose_palette({Pixels{png.width, png.height, &png.pixels}}, transparent).palette;
+      palette = chosen_palette({Pixels{png.width, png.height, &png.pixels}}, transparent, args[0]);
     }
     picture.pixels = indices_for(png, palette, transparent, dither, keep);
   } else {

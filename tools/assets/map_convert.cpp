@@ -317,7 +317,9 @@ MapFile import_map(const std::string& path, const tiled::Map& map, TiledFiles& f
   } else {
     std::vector<Pixels> all;
     for (const auto& rgba : tile_rgba) all.push_back(Pixels{kTile, kTile, &rgba});
-    palette = choose_palette(all, std::nullopt).palette;
+    const Reduction reduction = choose_palette(all, std::nullopt);
+    if (!reduction.chosen) fail(image_path + ": libimagequant could not choose a palette for the tiles");
+    palette = reduction.palette;
   }
   if (!keep_indices)
     for (size_t u = 0; u < used.size(); ++u)
