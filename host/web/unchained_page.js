@@ -181,6 +181,16 @@ var UnchainedPage = (function () {
       exit(status);
     }).catch(function (error) {
       if (!(error instanceof ExitStatus)) throw error;
+      if (page.result) return;
+      // exit() called by the program after it had waited: the runtime still
+      // counted the call of main as running, so nothing had ended it. Now it
+      // does: the program's exit handlers, its last output, the status.
+      runtimeKeepalivePop();
+      try {
+        exit(error.status);
+      } catch (again) {
+        if (!(again instanceof ExitStatus)) throw again;
+      }
     });
   };
 

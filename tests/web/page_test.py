@@ -112,6 +112,27 @@ class Tests:
         self.browser.close()
         self.server.shutdown()
 
+    def test_bad_settings_in_the_address_and_the_time_limit(self):
+        cases = [
+            # (address, status, where the page says why)
+            ("?bogus=1", 2, "Unknown setting in the address: bogus"),
+            ("?frontend=headles", 2, "UNCHAINED_FRONTEND"),
+            ("?frontend=headless&shots=12x", 2, "UNCHAINED_SHOTS"),
+            ("?frontend=headless&keys=no-such-script.txt", 2, "could not be fetched"),
+            # No key script: the demo never ends, and stops at the limit.
+            ("?frontend=headless&time_limit_ms=500", 3, "PC-time limit of 500 ms"),
+        ]
+        for query, status, why in cases:
+            page = self.open(query)
+            try:
+                result = wait_result(page, 30)
+                assert result["status"] == status, "%s: status %r, not %d" % (query, result["status"], status)
+                said = page.evaluate("document.getElementById('status').textContent + ' ' + "
+                                     "document.getElementById('messages').textContent")
+                assert why in said, "%s: the page says %r, not %r" % (query, said, why)
+            finally:
+                page.close()
+
     def test_out_of_tree_game_runs_in_its_page(self):
         if not self.game:
             print("  (no --game: the page of a game built against the package is not tried)")

@@ -323,10 +323,9 @@ void map_import(const std::vector<std::string>& args, const std::map<std::string
   if (options.count("--palette")) import_options.palette = read_any_palette(options.at("--palette"));
   if (options.count("--name")) {
     import_options.name = options.at("--name");
-    if (import_options.name.size() > 12) usage_error("--name: a map file keeps names of at most 12 characters");
-  } else {
-    import_options.name = stem_of(args[1]).substr(0, 12);
+    if (import_options.name->size() > 12) usage_error("--name: a map file keeps names of at most 12 characters");
   }
+  import_options.default_name = stem_of(args[1]).substr(0, 12);
   const std::vector<uint8_t> bytes = read_file(path);
   tiled::Map map;
   std::string error;
@@ -408,9 +407,9 @@ std::vector<Command> commands() {
        "picture's colour map (an indexed PNG), a palette chosen for them (an RGB PNG) or the one of\n"
        "--palette. Identical tiles are stored once, at most 256 of them; a tile set that is a whole\n"
        "320 x 200 sheet of 1000 tiles (as map export writes it) keeps its numbering. The map's name\n"
-       "is its \"name\" property, --name, or OUT's name.\n"
+       "is --name, its \"name\" property, or OUT's name.\n"
        "  --palette FILE     map the tiles onto this palette (nearest colour)\n"
-       "  --name NAME        the map's name (at most 12 characters) when it has no \"name\" property\n",
+       "  --name NAME        the map's name (at most 12 characters)\n",
        2, 2, {{"--palette", true}, {"--name", true}}, map_import},
       {"map", "export", "map export IN.map OUTDIR",
        "Writes OUTDIR/NAME.tmx, OUTDIR/NAME.tmj and their tile set, OUTDIR/NAME-tiles.png: the file's\n"

@@ -368,7 +368,12 @@ MapFile import_map(const std::string& path, const tiled::Map& map, TiledFiles& f
   }
 
   const tiled::Properties& p = map.properties;
-  take_name(p, kName, kNameBytes_, options.name, out.header.Name, path);
+  if (options.name) {
+    std::memset(out.header.Name, 0, kNameBytes);
+    std::memcpy(out.header.Name, options.name->data(), std::min(options.name->size(), kNameBytes - 1));
+  } else {
+    take_name(p, kName, kNameBytes_, options.default_name, out.header.Name, path);
+  }
   take_name(p, kPcxName, kPcxNameBytes, "", out.header.PcxName, path);
   out.header.TileNumber = mapfile::kTileBlocks;
   if (const auto it = p.find(kTileNumber); it != p.end()) {

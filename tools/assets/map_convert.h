@@ -37,8 +37,9 @@ tiled::Map export_map(const MapFile& file, const std::string& tileset_name, cons
 IndexedPicture tile_sheet(const MapFile& file);
 
 struct ImportOptions {
-  std::optional<Palette> palette;  // map the tiles onto it
-  std::string name;                // the map's name, when no property gives one
+  std::optional<Palette> palette;   // map the tiles onto it
+  std::optional<std::string> name;  // the map's name, before any property's
+  std::string default_name;         // the name when neither gives one
 };
 
 // Reads what a Tiled map names (tile set files, the tile set's picture)

@@ -127,6 +127,9 @@ TEST(MapCommand, EveryByteOfAMapFileSurvivesTheWayThroughTiled) {
     expect_done(run_tool({"map", "import", "out/odd." + std::string(ext), "back.map"}, dir.path()));
     EXPECT_EQ(read_text(dir / "back.map"), bytes) << ext;
   }
+  // --name comes before the name the properties keep.
+  expect_done(run_tool({"map", "import", "out/odd.tmx", "named.map", "--name", "LEVEL2"}, dir.path()));
+  EXPECT_EQ(std::string(read_map_file(dir / "named.map").header.Name, 13), std::string("LEVEL2\0\0\0\0\0\0\0", 13));
   // Tiled keeps the properties when it saves the map again.
   tiled_export("json", dir / "out/odd.tmx", dir / "out/tiled.tmj");
   expect_done(run_tool({"map", "import", "out/tiled.tmj", "back.map"}, dir.path()));
