@@ -1,7 +1,9 @@
 // The lookup loops run 64,000 times a frame: each starts on a 64-byte
 // boundary, so that where the linker happens to place them cannot cost a
 // cycle an iteration.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("align-loops=64")
+#endif
 
 #include "platform/vga/pixel_lookup.h"
 
