@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/demo_frame.h"
 #include "demo/master.h"
 #include "display/display.h"
 #include "host/capture_front_end.h"
@@ -41,9 +42,8 @@
 
 namespace {
 
-constexpr int kVirtualWidth = 656;
-constexpr int kVirtualHeight = 390;
-constexpr int kPlaneLine = kVirtualWidth / 4;
+using namespace demo_frame;
+
 constexpr int kHalfPixels = 328;
 constexpr int kStripRow = 200;
 constexpr int kPlayfieldRow = 24;
@@ -52,109 +52,14 @@ constexpr int kBandRow = 386;
 constexpr int kBandRows = 4;
 constexpr int kBoardBandFirst = 4;  // the band copied at rows 4, 8, 12 and 16
 constexpr int kBoardBandEnd = 20;
-constexpr int kBoardRows = 24;
 constexpr int kColumnDone = 70;
 constexpr int kFirstCopyColumn = 2;
 constexpr int kLastCopyColumn = 82;
 constexpr int kTilesShown = 22;
 constexpr uint16_t kMovingSprite = 1;
 
-// The demo's files, drawn by mkassets into the build tree.
-void enter_asset_directory() {
-  if (chdir(UNCHAINED_ASSET_DIR) != 0) {
-    std::fprintf(stderr, "bench_demo: no demo assets in %s\n", UNCHAINED_ASSET_DIR);
-    std::exit(1);
-  }
-}
-
-// The map report and the closing line the demo prints would land in the
-// benchmark's table: they go to /dev/null.
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    if (std::FILE* null = std::fopen("/dev/null", "w")) {
-      dup2(fileno(null), STDOUT_FILENO);
-      std::fclose(null);
-    }
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-  QuietStdout(const QuietStdout&) = delete;
-  QuietStdout& operator=(const QuietStdout&) = delete;
-
- private:
-  int saved_;
-};
-
-// Input Status 1 answering "display" and "vertical retrace" in turn, so that
-// a wait for the start of a retrace ends at its second read. Every read still
-// reaches the VGA, which resets the attribute flip-flop and counts its time.
-struct RetraceAtOnce {
-  pc::PortBus::Handlers vga;
-  bool retrace = false;
-  static uint8_t read(void* self, uint16_t port) {
-    auto& me = *static_cast<RetraceAtOnce*>(self);
-    me.vga.in(me.vga.device, port);
-    me.retrace = !me.retrace;
-    return me.retrace ? 0x09 : 0x00;
-  }
-  static void write(void* self, uint16_t port, uint8_t value) {
-    auto& me = *static_cast<RetraceAtOnce*>(self);
-    me.vga.out(me.vga.device, port, value);
-  }
-};
-
-// The emulated virtual screen as a linear 8-bit picture.
-std::vector<uint8_t> virtual_screen(const pc::Vga& vga) {
-  std::vector<uint8_t> pixels(kVirtualWidth * kVirtualHeight);
-  for (int y = 0; y < kVirtualHeight; ++y)
-    for (int x = 0; x < kVirtualWidth; ++x)
-      pixels[y * kVirtualWidth + x] = vga.plane_byte(x & 3, static_cast<uint16_t>(y * kPlaneLine + x / 4));
-  return pixels;
-}
-
-// The demo started on a fresh machine, and the board drawn once on cleared
-// rows so that its pixels can be taken for the baseline.
-struct StartedDemo {
-  Scroll scroll;
-  DemoState state;
-  std::vector<uint8_t> board;  // kBoardRows x 320, 0 where the board leaves the page
-  RetraceAtOnce status;
-
-  StartedDemo() {
-    pc::reboot(std::make_unique<pc::host::CaptureFrontEnd>(0));
-    enter_asset_directory();
-    {
-      QuietStdout quiet;
-      Demo_Start(scroll, state);
-    }
-    pc::Vga& vga = pc::machine().vga();
-    for (int y = 0; y < kBoardRows; ++y)
-      for (int x = 0; x < 320; ++x) vga.set_plane_byte(x & 3, static_cast<uint16_t>(y * kPlaneLine + x / 4), 0);
-    const Score score;
-    score.ViewScoreBoard(0, 0);
-    board.resize(kBoardRows * 320);
-    for (int y = 0; y < kBoardRows; ++y)
-      for (int x = 0; x < 320; ++x)
-        board[y * 320 + x] = vga.plane_byte(x & 3, static_cast<uint16_t>(y * kPlaneLine + x / 4));
-    pc::PortBus& ports = pc::machine().ports();
-    status.vga = ports.handlers(vga::kInputStatus1);
-    ports.claim(vga::kInputStatus1, &status, &RetraceAtOnce::read, &RetraceAtOnce::write);
-  }
-  ~StartedDemo() {
-    pc::machine().ports().claim(vga::kInputStatus1, status.vga.device, status.vga.in, status.vga.out);
-    QuietStdout quiet;  // the closing line
-    Demo_End(scroll);
-  }
-};
-
 void BM_DemoFrame(benchmark::State& state) {
-  StartedDemo demo;
+  StartedDemo demo(UNCHAINED_ASSET_DIR);
   pc::Machine& machine = pc::machine();
   auto frame = std::make_unique<pc::Frame>();
   for (auto _ : state) {
@@ -290,7 +195,7 @@ struct SdlDemo {
 constexpr int kComparedFrames = 60;
 
 void BM_DemoFrameBaseline(benchmark::State& state) {
-  StartedDemo demo;
+  StartedDemo demo(UNCHAINED_ASSET_DIR);
   SdlDemo sdl(demo);
   for (int i = 0; i < kComparedFrames; ++i) {
     sdl.frame();

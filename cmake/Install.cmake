@@ -7,9 +7,10 @@
 # platform/dos.h; its headers are included by the paths the engine's own code
 # uses ("display/display.h", "platform/dos.h", ...). Unchained::frontend is
 # the window-or-headless start-up, Unchained::frontend_headless the one that
-# needs no SDL2: a program links exactly one. Each is an object file of the
-# program itself, so its make_front_end() is found whatever the order of the
-# libraries on the link line.
+# needs no SDL2: a program links exactly one. Built with Emscripten, the
+# package has Unchained::frontend_web, the browser's page, in their place.
+# Each is an object file of the program itself, so its make_front_end() is
+# found whatever the order of the libraries on the link line.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -61,11 +62,17 @@ add_library(unchained_engine INTERFACE)
 target_link_libraries(unchained_engine INTERFACE ${engine_libraries})
 target_compile_features(unchained_engine INTERFACE cxx_std_20)
 set_target_properties(unchained_engine PROPERTIES EXPORT_NAME engine)
-set_target_properties(unchained_frontend_window PROPERTIES EXPORT_NAME frontend)
-set_target_properties(unchained_frontend_headless PROPERTIES EXPORT_NAME frontend_headless)
+if(UNCHAINED_WEB)
+  set(front_ends unchained_frontend_web)
+  set_target_properties(unchained_frontend_web PROPERTIES EXPORT_NAME frontend_web)
+else()
+  set(front_ends unchained_frontend_window unchained_frontend_headless)
+  set_target_properties(unchained_frontend_window PROPERTIES EXPORT_NAME frontend)
+  set_target_properties(unchained_frontend_headless PROPERTIES EXPORT_NAME frontend_headless)
+endif()
 if(UNCHAINED_SANITIZE)
   # Libraries built with the sanitizers need their run-time in the game too.
-  foreach(target unchained_engine unchained_frontend_window unchained_frontend_headless)
+  foreach(target unchained_engine ${front_ends})
     target_link_options(${target} INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
   endforeach()
 endif()

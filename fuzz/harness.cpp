@@ -64,10 +64,7 @@ void finding(const std::string& what) {
   std::abort();
 }
 
-void capture(State& s) {
-  const uint8_t* raw = pc::machine().memory().raw();
-  s.memory.resize(pc::AddressSpace::kSize);
-  std::memcpy(s.memory.data(), raw, s.memory.size());
+static void capture_without_memory(State& s) {
   s.dac = dac_colours();
   s.heap_free = pc::far_core_left();
   std::copy(std::begin(pcx_header), std::end(pcx_header), s.pcx_header.begin());
@@ -76,6 +73,13 @@ void capture(State& s) {
   s.palette_set = PALETTE_SET;
   s.copy_mode = COPY_MODE;
   s.logic_flag = LogicFlag;
+}
+
+void capture(State& s) {
+  const uint8_t* raw = pc::machine().memory().raw();
+  s.memory.resize(pc::AddressSpace::kSize);
+  std::memcpy(s.memory.data(), raw, s.memory.size());
+  capture_without_memory(s);
 }
 
 std::pair<uint32_t, uint32_t> range_of(pc::FarPtr<uint8_t> buffer, uint32_t bytes) {
@@ -96,8 +100,11 @@ std::array<uint8_t, 768> dac_colours() {
 }
 
 std::string changes_since(const State& before, const Allowed& allowed) {
+  // The memory is compared where it lies, the rest from a capture without it.
   static State after;
-  capture(after);
+  after.memory.clear();
+  capture_without_memory(after);
+  const uint8_t* now = pc::machine().memory().raw();
   std::string out;
   auto note = [&out](const std::string& what) { out += (out.empty() ? "" : "; ") + what; };
   if (!allowed.heap_count && after.heap_free != before.heap_free)
@@ -112,11 +119,11 @@ std::string changes_since(const State& before, const Allowed& allowed) {
   uint32_t from = 0;
   auto compare_up_to = [&](uint32_t to) {
     if (to <= from) return;
-    if (std::memcmp(before.memory.data() + from, after.memory.data() + from, to - from) != 0)
+    if (std::memcmp(before.memory.data() + from, now + from, to - from) != 0)
       for (uint32_t at = from; at < to; ++at)
-        if (before.memory[at] != after.memory[at]) {
+        if (before.memory[at] != now[at]) {
           char where[64];
-          std::snprintf(where, sizeof where, "memory at %05X: %02X -> %02X", at, before.memory[at], after.memory[at]);
+          std::snprintf(where, sizeof where, "memory at %05X: %02X -> %02X", at, before.memory[at], now[at]);
           note(where);
           break;
         }

@@ -122,12 +122,15 @@ int fuzz_image_file(ImageFormat format, const uint8_t* data, size_t size) {
     return 0;
   }
 
-  // A loaded record holds its whole picture: raw, or a stream shorter than it.
+  // A loaded record holds its whole picture: raw, or a stream shorter than
+  // it; or it is the empty record (an entry of size 4 keeps its x and y, as
+  // in a sprite file).
   std::vector<uint8_t> pixels;
-  FUZZ_CHECK(imagefile::record_pixels(record, pixels), "a loaded record that does not hold its picture");
+  const bool empty = record.size == 4;
+  FUZZ_CHECK(empty == !record.image, "size 4 exactly when there is no image");
+  FUZZ_CHECK(empty || imagefile::record_pixels(record, pixels), "a loaded record that does not hold its picture");
   const size_t n = size_t(rle::pixel_count(record));
-  FUZZ_CHECK(record.size - 4u == n || record.size - 4u < n, "neither raw nor a shorter stream");
-  FUZZ_CHECK((record.size == 4) == !record.image, "size 4 exactly when there is no image");
+  FUZZ_CHECK(empty || record.size - 4u <= n, "neither raw nor a shorter stream");
   check_against_file(l, record, data, size);
   Allowed allowed;
   allowed.heap_blocks = allowed.heap_count = true;
@@ -148,8 +151,8 @@ int fuzz_image_file(ImageFormat format, const uint8_t* data, size_t size) {
   } else {
     FUZZ_CHECK(again_status == kLoaded, "the saved copy does not load: " + std::to_string(again_status));
     std::vector<uint8_t> again_pixels;
-    FUZZ_CHECK(imagefile::record_pixels(again, again_pixels) && again.x == record.x && again.y == record.y &&
-                   again_pixels == pixels,
+    FUZZ_CHECK((empty ? again.size == 4 : imagefile::record_pixels(again, again_pixels)) && again.x == record.x &&
+                   again.y == record.y && again_pixels == pixels,
                "the saved copy holds another picture");
     Free(&again);
   }

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint16_t kRecords = 24;
+constexpr uint16_t kSkipped = 5;  // at most, before the second load's first entry
 
 uint16_t word_at(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 
@@ -35,46 +36,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<size_t> entries = whole_entries(data, size);
   FUZZ_CHECK(Spr_Number(path.c_str()) == entries.size(), "Spr_Number");
 
-  static fuzz::State before;
-  fuzz::capture(before);
-  static sprites records[kRecords];
-  const int8_t status = Load_Spr(0, kRecords - 1, path.c_str(), records);
-  FUZZ_CHECK(status == kLoaded || status == kWrongSignature || status == kOutOfMemory, std::to_string(status));
-  if (status == kWrongSignature) {
-    const std::string changed = fuzz::changes_since(before);
-    FUZZ_CHECK(changed.empty(), "wrong signature, and yet " + changed);
-    FUZZ_CHECK(entries.empty() && records[0].size == 0, "a signature refused");
-    return 0;
-  }
-  FUZZ_CHECK(size >= kSpriteHeaderBytes, "loaded without a palette");
-  FUZZ_CHECK(std::memcmp(fuzz::colours_of(Img_Pal.ptr()).data(), data + 28, 768) == 0, "Img_Pal");
-  for (uint16_t i = 0; i < kRecords; ++i) {
-    sprites& r = records[i];
-    if (i >= entries.size()) {
-      // Out of memory ends the load early; any record after the last entry stays cleared.
-      FUZZ_CHECK(status == kOutOfMemory || (r.size == 0 && r.x == 0 && r.y == 0 && !r.image),
-                 "record " + std::to_string(i) + " after the last entry");
-      continue;
+  // From the first entry, and again from a later one (the entries before it skipped).
+  for (const uint16_t first : {uint16_t{0}, static_cast<uint16_t>(size % 5 + 1)}) {
+    static fuzz::State before;
+    fuzz::capture(before);
+    static sprites records[kSkipped + kRecords];
+    const uint16_t last = first + kRecords - 1;
+    const int8_t status = Load_Spr(first, last, path.c_str(), records);
+    const std::string load = "Load_Spr(" + std::to_string(first) + ", " + std::to_string(last) + ")";
+    FUZZ_CHECK(status == kLoaded || status == kWrongSignature || status == kOutOfMemory,
+               load + ": " + std::to_string(status));
+    if (status == kWrongSignature) {
+      const std::string changed = fuzz::changes_since(before);
+      FUZZ_CHECK(changed.empty(), load + ": wrong signature, and yet " + changed);
+      FUZZ_CHECK(entries.empty() && records[first].size == 0, load + ": a signature refused");
+      return 0;
     }
-    const uint8_t* entry = data + entries[i];
-    FUZZ_CHECK(status == kOutOfMemory || (r.size == word_at(entry) && r.x == static_cast<int16_t>(word_at(entry + 2)) &&
-                                          r.y == static_cast<int16_t>(word_at(entry + 4))),
-               "record " + std::to_string(i));
-    if (r.image) {
-      const std::vector<uint8_t> held = rle::image_bytes(r);
-      FUZZ_CHECK(held.size() == r.size - 4u && std::memcmp(held.data(), entry + 6, held.size()) == 0,
-                 "data of record " + std::to_string(i));
-    } else {
-      FUZZ_CHECK(r.size == 4 || status == kOutOfMemory, "record " + std::to_string(i) + " without its data");
+    FUZZ_CHECK(size >= kSpriteHeaderBytes, load + " without a palette");
+    FUZZ_CHECK(std::memcmp(fuzz::colours_of(Img_Pal.ptr()).data(), data + 28, 768) == 0, load + ": Img_Pal");
+    for (uint16_t i = 0; i < kSkipped + kRecords; ++i) {
+      sprites& r = records[i];
+      const std::string which = load + ", record " + std::to_string(i);
+      if (i < first || i >= entries.size()) {
+        // Records outside the range stay cleared, and so do those after the
+        // last entry (out of memory ends the load early).
+        FUZZ_CHECK((status == kOutOfMemory && i >= first) || (r.size == 0 && r.x == 0 && r.y == 0 && !r.image),
+                   which + " outside the entries loaded");
+        continue;
+      }
+      const uint8_t* entry = data + entries[i];
+      FUZZ_CHECK(status == kOutOfMemory || (r.size == word_at(entry) && r.x == static_cast<int16_t>(word_at(entry + 2)) &&
+                                            r.y == static_cast<int16_t>(word_at(entry + 4))),
+                 which);
+      if (r.image) {
+        const std::vector<uint8_t> held = rle::image_bytes(r);
+        FUZZ_CHECK(held.size() == r.size - 4u && std::memcmp(held.data(), entry + 6, held.size()) == 0,
+                   which + ": its data");
+      } else {
+        FUZZ_CHECK(r.size == 4 || status == kOutOfMemory, which + " without its data");
+      }
     }
+    // What the loaded records go on to: decoding to raw form.
+    Decode_Spr(first, last, records, 64);
+    Free_Spr(first, last, records);
+    fuzz::Allowed allowed;
+    allowed.heap_blocks = allowed.img_pal = true;
+    allowed.main_pal = allowed.dac = allowed.bios_data = PALETTE_SET != 0;
+    const std::string changed = fuzz::changes_since(before, allowed);
+    FUZZ_CHECK(changed.empty(), load + ", after Free_Spr: " + changed);
   }
-  // What the loaded records go on to: decoding to raw form.
-  Decode_Spr(0, kRecords - 1, records, 64);
-  Free_Spr(0, kRecords - 1, records);
-  fuzz::Allowed allowed;
-  allowed.heap_blocks = allowed.img_pal = true;
-  allowed.main_pal = allowed.dac = allowed.bios_data = PALETTE_SET != 0;
-  const std::string changed = fuzz::changes_since(before, allowed);
-  FUZZ_CHECK(changed.empty(), "after Free_Spr: " + changed);
   return 0;
 }

@@ -17,8 +17,8 @@ int64_t host_ns() {
 }
 }  // namespace
 
-HeadlessFrontEnd::HeadlessFrontEnd(Settings settings, FrameRecorder& recorder)
-    : settings_(std::move(settings)), recorder_(recorder) {}
+HeadlessFrontEnd::HeadlessFrontEnd(Settings settings, FrameRecorder& recorder, bool guard_stalls)
+    : settings_(std::move(settings)), recorder_(recorder), guard_stalls_(guard_stalls) {}
 
 HeadlessFrontEnd::~HeadlessFrontEnd() {
   if (!guard_.joinable()) return;
@@ -35,7 +35,7 @@ std::unique_ptr<Clock> HeadlessFrontEnd::make_clock() { return std::make_unique<
 void HeadlessFrontEnd::attach(Machine& machine) {
   schedule_key_script(machine, recorder_, settings_.keys);
   machine.schedule(settings_.time_limit_ms * kMillisecond, [this] { stop_at_time_limit(); });
-  guard_ = std::thread([this] { guard(); });
+  if (guard_stalls_) guard_ = std::thread([this] { guard(); });
 }
 
 void HeadlessFrontEnd::guard() {

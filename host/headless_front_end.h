@@ -21,7 +21,9 @@ class HeadlessFrontEnd : public FrontEnd {
  public:
   static constexpr int kTimeLimitExitStatus = 3;
 
-  HeadlessFrontEnd(Settings settings, FrameRecorder& recorder);
+  // guard_stalls: watch host time from a thread of its own, for a program
+  // that lets no PC time pass (where threads exist: not in a browser page).
+  HeadlessFrontEnd(Settings settings, FrameRecorder& recorder, bool guard_stalls = true);
   ~HeadlessFrontEnd() override;
 
   std::unique_ptr<Clock> make_clock() override;
@@ -39,6 +41,7 @@ class HeadlessFrontEnd : public FrontEnd {
 
   Settings settings_;
   FrameRecorder& recorder_;
+  bool guard_stalls_;
   std::atomic<PcTime> reached_{0};  // the PC time reached, as the guard sees it
   std::mutex guard_mutex_;
   std::condition_variable guard_wake_;

@@ -16,7 +16,8 @@ bool write_png(const std::string& path, const Frame& frame, std::string* error =
 // green and blue, row after row (rgb holds width x height x 3 bytes).
 bool write_rgb_png(const std::string& path, int width, int height, const uint8_t* rgb, std::string* error = nullptr);
 // Reads a 320 x 200 RGB PNG written by write_png (or any 8-bit RGB/RGBA PNG of
-// that size). False when the file is missing or not such an image.
+// that size). False when the file is missing or not such an image. Native
+// builds only: in a browser page the canvas writes PNGs, and nothing reads them.
 bool read_png(const std::string& path, Frame& frame, std::string* error = nullptr);
 
 }  // namespace pc

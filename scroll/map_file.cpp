@@ -76,6 +76,22 @@ void cells_to_columns(const uint8_t* rows, uint32_t MapX, uint32_t MapY, uint8_t
     }
 }
 
+std::string file_bytes(const map& header, const uint16_t* cells, const uint8_t* tiles, const uint8_t* attributes,
+                       const uint8_t* palette) {
+  const size_t count = size_t{header.MapX} * header.MapY;
+  std::string out = header_bytes(header);
+  out.reserve(layout(header).end);
+  for (size_t i = 0; i < count; ++i) util::put_word(out, cells[i]);
+  out.append(reinterpret_cast<const char*>(tiles), kTileBlocks * kTileBytes);
+  const size_t attribute_bytes = count * kAttributeBytesPerCell;
+  if (attributes)
+    out.append(reinterpret_cast<const char*>(attributes), attribute_bytes);
+  else
+    out.append(attribute_bytes, '\0');
+  out.append(reinterpret_cast<const char*>(palette), vga::kPaletteBytes);
+  return out;
+}
+
 std::string printable_name(const char (&name)[13]) {
   return util::excerpt(std::string_view(name, strnlen(name, sizeof name)), sizeof name);
 }

@@ -130,6 +130,15 @@ Layout layout(const map& header);
 /// column as they are held in memory; both buffers are 2 x MapX x MapY bytes.
 void cells_to_columns(const uint8_t* rows, uint32_t MapX, uint32_t MapY, uint8_t* columns);
 
+/// The bytes of a whole map file, in the order the loader reads them: the
+/// header, `cells` (MapX x MapY words, row by row, each written low byte
+/// first), the kTileBlocks x kTileBytes bytes at `tiles`, the
+/// kAttributeBytesPerCell x MapX x MapY bytes at `attributes` (all zero when
+/// null) and the vga::kPaletteBytes at `palette`. The caller gives as many
+/// cells as the header counts.
+std::string file_bytes(const map& header, const uint16_t* cells, const uint8_t* tiles, const uint8_t* attributes,
+                       const uint8_t* palette);
+
 /// What MemoryInit does, the lines it prints included, but the line of a
 /// failure is handed back (empty: loaded) instead of ending the program, and
 /// the file is closed. A failure after the earlier buffers were released

@@ -63,10 +63,8 @@ void Decode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k) {
     // Every record that is not raw is decoded, also one whose stream is longer
     // than its pixels.
     if (Get_Rle(&record) == 0 || !record.image || n == 0 || n > buffer.bytes()) continue;
-    const std::vector<uint8_t> stream = image_bytes(record);
-    std::vector<uint8_t> pixels(n);
-    if (!rle::decode(stream.data(), stream.size(), pixels.data(), n)) continue;  // a stream cut short
-    pc::far_copy_in(buffer.block(), pixels.data(), n);
+    // Decoded where the stream lies, into the buffer, as Decode_Data does.
+    if (!rle::decode_record(record, buffer.block(), n)) continue;  // a stream cut short
     if (replace_with(record, buffer, n)) continue;
     // No room beside the old image: it goes first, and without room even then
     // the record is left empty and the range ends here.

@@ -27,6 +27,12 @@
 namespace {
 
 constexpr char kUsage[] = "usage: mkassets [--preview] DIR\n";
+constexpr char kHelp[] =
+    "Writes the demo's tile map acad.map and its sprites vorlan.spr into DIR\n"
+    "(made when missing), the same bytes on every run.\n"
+    "  --preview  also writes acad-tiles.png, acad-map.png and vorlan-sprites.png\n"
+    "  --help     this text\n"
+    "Status 0 written, 1 a file could not be written, 2 bad usage.\n";
 constexpr char kMapName[] = "ACAD";
 constexpr char kMapFile[] = "acad.map";
 constexpr char kSpriteFile[] = "vorlan.spr";
@@ -40,12 +46,9 @@ std::string map_file_bytes(const art::TileMap& world, const art::Palette& palett
   header.MapY = static_cast<uint32_t>(world.rows);
   header.TileSize = mapfile::kTileSize;
   header.TileNumber = mapfile::kTileBlocks;
-  std::string out = mapfile::header_bytes(header);
-  for (uint16_t cell : world.cells) util::put_word(out, cell);
-  for (const art::IndexedImage& tile : world.tiles) out.append(tile.pixels().begin(), tile.pixels().end());
-  out.append(world.cells.size() * mapfile::kAttributeBytesPerCell, '\0');
-  out.append(palette.begin(), palette.end());
-  return out;
+  std::vector<uint8_t> tiles;
+  for (const art::IndexedImage& tile : world.tiles) tiles.insert(tiles.end(), tile.pixels().begin(), tile.pixels().end());
+  return mapfile::file_bytes(header, world.cells.data(), tiles.data(), nullptr, palette.data());
 }
 
 bool write_map(const std::string& path, const art::TileMap& world, const art::Palette& palette, std::string* error) {
@@ -65,7 +68,7 @@ bool write_sprites(const std::string& path, const std::vector<art::IndexedImage>
     const std::vector<uint8_t>& pixels = pictures[i].pixels();
     records[i].x = static_cast<int16_t>(pictures[i].width());
     records[i].y = static_cast<int16_t>(pictures[i].height());
-    records[i].size = static_cast<uint16_t>(pixels.size() + 4);
+    records[i].size = spritefile::size_for(static_cast<uint32_t>(pixels.size()));
     records[i].image = pc::far_malloc(static_cast<uint32_t>(pixels.size()));
     if (!records[i].image) throw std::runtime_error("no far memory for sprite " + std::to_string(i));
     pc::far_copy_in(records[i].image, pixels.data(), pixels.size());
@@ -100,7 +103,7 @@ int run(const std::string& dir, bool preview) {
 
   std::string error;
   if (!write_map(base + kMapFile, world, palette, &error)) {
-    std::fprintf(stderr, "mkassets: %s\n", error.c_str());
+    std::fprintf(stderr, "mkassets: cannot write %s%s: %s\n", base.c_str(), kMapFile, error.c_str());
     return 1;
   }
   if (!write_sprites(base + kSpriteFile, pictures, palette)) {
@@ -126,6 +129,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
     if (arg == "--preview") {
       preview = true;
     } else if (arg.size() > 1 && arg[0] == '-') {

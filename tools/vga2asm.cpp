@@ -21,8 +21,18 @@
 #include "tools/lib/vgascript.h"
 
 int main(int argc, char** argv) {
+  constexpr char kUsage[] = "usage: vga2asm SCRIPT OUT.asm\n";
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::cout << kUsage
+              << "Translates the VGA scenario script SCRIPT into the NASM source of a DOS .COM\n"
+                 "program (assemble with nasm -f bin) that performs it on a PC or in DOSBox and\n"
+                 "writes READS.BIN, DAC.BIN and PLANES.BIN, as vgarun does on the emulated PC.\n"
+                 "Status 0 translated; 1 a file could not be read or written (OUT.asm is left\n"
+                 "as it was); 2 bad usage, or a script that cannot be translated.\n";
+    return 0;
+  }
   if (argc != 3) {
-    std::cerr << "usage: vga2asm SCRIPT OUT.asm\n";
+    std::cerr << kUsage;
     return 2;
   }
   const std::string script_path = argv[1];

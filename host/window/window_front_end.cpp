@@ -7,7 +7,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "host/key_script_player.h"
 #include "host/png_image.h"
@@ -189,7 +188,7 @@ void WindowFrontEnd::draw() {
   if (!texture_current_ && latest_) {
     SDL_UpdateTexture(texture_, nullptr, latest_->rgb.data(), Frame::kWidth * 3);
     texture_current_ = true;
-    prescaled_current_ = false;
+    scaled_current_ = false;
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
@@ -204,21 +203,20 @@ void WindowFrontEnd::draw() {
   if (help_shown_) draw_canvas(help_, help_w_, help_h_, compose_help(kWindowKeysHelp), width, height, true);
   const auto started = std::chrono::steady_clock::now();
   SDL_RenderPresent(renderer_);
-  if (!renderer_vsyncs_) wait_for_blank();
   const auto returned = std::chrono::steady_clock::now();
-  pacer_.presented(host_time(started), host_time(returned));
+  pacer_.presented(host_time(started), host_time(renderer_vsyncs_ ? returned : blank_after(started)));
   if (watcher_) watcher_(Presented{latest_number_, started, returned});
 }
 
 // A renderer whose presents wait for nothing (SDL's software renderer) would
-// present every frame of the PC's 70 a second, more than a display of 60 Hz
-// shows: its presents wait for blanks on a grid of the display's refresh, as
-// a vsync'd present would, and the pacer presents once a refresh.
-void WindowFrontEnd::wait_for_blank() {
-  const auto now = std::chrono::steady_clock::now();
+// present every frame of the PC's 70 a second, more than a display shows. Its
+// presents are taken by the pacer as if they had waited for the next blank on
+// a grid of the display's refresh, so that it presents once a refresh, in the
+// stretch before a blank, as with vsync; the program is held for none.
+std::chrono::steady_clock::time_point WindowFrontEnd::blank_after(std::chrono::steady_clock::time_point t) const {
   const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(blank_period_);
-  if (period <= period.zero()) return;
-  std::this_thread::sleep_until(blank_origin_ + ((now - blank_origin_) / period + 1) * period);
+  if (period <= period.zero() || t < blank_origin_) return t;
+  return blank_origin_ + ((t - blank_origin_) / period + 1) * period;
 }
 
 void WindowFrontEnd::draw_picture(int width, int height) {
@@ -228,27 +226,29 @@ void WindowFrontEnd::draw_picture(int width, int height) {
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     return;
   }
-  // Whole multiples first (nearest pixel), then the smooth step to the target.
-  const int w = Frame::kWidth * layout.prescale_x, h = Frame::kHeight * layout.prescale_y;
-  if (!prescaled_ || w != prescaled_w_ || h != prescaled_h_) {
-    if (prescaled_) SDL_DestroyTexture(prescaled_);
-    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    prescaled_w_ = w;
-    prescaled_h_ = h;
-    prescaled_current_ = false;
-    if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+  // Whole multiples, then the smooth step to the target: in one pass here
+  // (SDL's own linear scaling in software costs several times more).
+  if (!scaled_ || scaled_w_ != target.w || scaled_h_ != target.h) {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, target.w, target.h);
+    scaled_w_ = target.w;
+    scaled_h_ = target.h;
+    scaled_current_ = false;
   }
-  if (!prescaled_) {  // no render targets here: one nearest-pixel step
+  if (!scaled_) {  // no texture that large here: one nearest-pixel step
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     return;
   }
-  if (!prescaled_current_) {
-    SDL_SetRenderTarget(renderer_, prescaled_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    prescaled_current_ = true;
+  if (!scaled_current_) {
+    scaler_.prepare(layout);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) != 0) return;
+    scaler_.scale(*latest_, static_cast<uint32_t*>(pixels), pitch);
+    SDL_UnlockTexture(scaled_);
+    scaled_current_ = true;
   }
-  SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
+  SDL_RenderCopy(renderer_, scaled_, nullptr, &target);
 }
 
 // A canvas on the screen: at the largest whole multiple that fits, centred or
@@ -399,11 +399,46 @@ bool WindowFrontEnd::handle_window_key(const SDL_KeyboardEvent& key) {
         step_ = true;
       }
       break;
-    case SDL_SCANCODE_D: debug_view_ = !debug_view_; break;
+    case SDL_SCANCODE_D:
+      debug_view_ = !debug_view_;
+      fit_window_to_debug_view();
+      break;
     default: break;
   }
   pacer_.picture_waiting();
   return true;
+}
+
+// The debug view is read at its own pixels: a window too small for it grows
+// while it is shown (within the display) and gets its size back after.
+void WindowFrontEnd::fit_window_to_debug_view() {
+  if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) return;
+  if (!debug_view_) {
+    if (size_before_debug_view_[0] > 0) {
+      SDL_SetWindowSize(window_, size_before_debug_view_[0], size_before_debug_view_[1]);
+      SDL_SetWindowPosition(window_, place_before_debug_view_[0], place_before_debug_view_[1]);
+    }
+    size_before_debug_view_[0] = 0;
+    return;
+  }
+  if (!latest_ || !machine_) return;
+  const Canvas view = compose_debug_view(machine_->vga(), *latest_, DebugState{});
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width >= view.width && height >= view.height) return;
+  int wanted_w = std::max(width, view.width), wanted_h = std::max(height, view.height);
+  SDL_Rect usable;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+    wanted_w = std::min(wanted_w, usable.w);
+    wanted_h = std::min(wanted_h, usable.h);
+  }
+  size_before_debug_view_[0] = width;
+  size_before_debug_view_[1] = height;
+  SDL_GetWindowPosition(window_, &place_before_debug_view_[0], &place_before_debug_view_[1]);
+  SDL_SetWindowSize(window_, wanted_w, wanted_h);
+  if (display >= 0)
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 void WindowFrontEnd::handle_key(const SDL_KeyboardEvent& key, bool pressed) {
@@ -450,11 +485,11 @@ void WindowFrontEnd::release_held_keys() {
 }
 
 void WindowFrontEnd::destroy_textures() {
-  for (SDL_Texture** t : {&texture_, &prescaled_, &panel_, &help_}) {
+  for (SDL_Texture** t : {&texture_, &scaled_, &panel_, &help_}) {
     if (*t) SDL_DestroyTexture(*t);
     *t = nullptr;
   }
-  prescaled_w_ = prescaled_h_ = panel_w_ = panel_h_ = help_w_ = help_h_ = 0;
+  scaled_w_ = scaled_h_ = panel_w_ = panel_h_ = help_w_ = help_h_ = 0;
 }
 
 // The renderer may lose what the textures held (and with its device, the
@@ -471,7 +506,7 @@ void WindowFrontEnd::restore_texture(bool recreate) {
     }
   }
   texture_current_ = false;
-  prescaled_current_ = false;
+  scaled_current_ = false;
   pacer_.picture_waiting();
 }
 

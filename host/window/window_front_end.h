@@ -98,7 +98,7 @@ class WindowFrontEnd : public FrontEnd {
   void show_if_due(std::chrono::steady_clock::time_point now);
   void draw();
   void draw_picture(int width, int height);
-  void wait_for_blank();
+  std::chrono::steady_clock::time_point blank_after(std::chrono::steady_clock::time_point t) const;
   void draw_canvas(SDL_Texture*& texture, int& texture_w, int& texture_h, const struct Canvas& canvas, int width,
                    int height, bool centred_at_scale);
   void pump_events();
@@ -108,6 +108,7 @@ class WindowFrontEnd : public FrontEnd {
   void send_key(Key key, bool pressed);
   void release_held_keys();
   void toggle_full_screen();
+  void fit_window_to_debug_view();
   void hold_while_paused();
   void take_screenshot();
   void update_title();
@@ -123,16 +124,17 @@ class WindowFrontEnd : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;    // the frame, 320 x 200
-  SDL_Texture* prescaled_ = nullptr;  // sharp scaling: the frame at whole multiples
-  int prescaled_w_ = 0, prescaled_h_ = 0;
-  bool prescaled_current_ = false;
+  SDL_Texture* scaled_ = nullptr;     // sharp scaling: the frame at the target's size
+  int scaled_w_ = 0, scaled_h_ = 0;
+  bool scaled_current_ = false;
+  SharpScaler scaler_;
   SDL_Texture* panel_ = nullptr;      // the debug view
   int panel_w_ = 0, panel_h_ = 0;
   SDL_Texture* help_ = nullptr;
   int help_w_ = 0, help_h_ = 0;
   std::string renderer_name_;
   bool renderer_vsyncs_ = true;       // its presents wait for the host's blank
-  PresentPacer::Duration blank_period_{};  // else, the blanks waited for are on this grid
+  PresentPacer::Duration blank_period_{};  // else, its presents are paced on this grid
   std::chrono::steady_clock::time_point blank_origin_{};
   std::unique_ptr<Frame> latest_;     // the newest picture of the PC
   uint64_t latest_number_ = 0;
@@ -146,6 +148,8 @@ class WindowFrontEnd : public FrontEnd {
   bool step_ = false;                  // paused again after the next frame
   bool debug_view_ = false;
   bool help_shown_ = false;
+  int size_before_debug_view_[2] = {0, 0};  // 0: the debug view did not resize the window
+  int place_before_debug_view_[2] = {0, 0};
   std::chrono::steady_clock::time_point next_events_{};
 };
 

@@ -30,15 +30,15 @@ template <bool kSkipZero, class Cell, class Store>
   };
   const ptrdiff_t in2 = 2 * in_step, in3 = 3 * in_step, out2 = 2 * out_step, out3 = 3 * out_step;
   ptrdiff_t i = 0;
-  for (; i + 4 <= ptrdiff_t{count}; i += 4, in += 2 * in2, out += 2 * out2) {
+  for (; i + 4 <= static_cast<ptrdiff_t>(count); i += 4, in += 2 * in2, out += 2 * out2) {
     const uint8_t v0 = in[0], v1 = in[in_step], v2 = in[in2], v3 = in[in3];
     put(out[0], v0);
     put(out[out_step], v1);
     put(out[out2], v2);
     put(out[out3], v3);
-    if (i + 4 == ptrdiff_t{count}) return;  // the pointers go no further than the last pixel
+    if (i + 4 == static_cast<ptrdiff_t>(count)) return;  // the pointers go no further than the last pixel
   }
-  for (ptrdiff_t k = 0; i + k < ptrdiff_t{count}; ++k) put(out[k * out_step], in[k * in_step]);
+  for (ptrdiff_t k = 0; i + k < static_cast<ptrdiff_t>(count); ++k) put(out[k * out_step], in[k * in_step]);
 }
 
 // count times: the byte at ram[src_base + from] (with skip_zero, only when it

@@ -243,7 +243,8 @@ bool grab_picture(Display* display, Window window, Frame& frame, PictureRect& wh
   return true;
 }
 
-Window find_window(Display* display, const char* title) {
+// The viewable top-level window whose title is `title` (or, with prefix, starts with it).
+Window find_window(Display* display, const char* title, bool prefix = false) {
   Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
@@ -252,7 +253,8 @@ Window find_window(Display* display, const char* title) {
     char* name = nullptr;
     XWindowAttributes attributes;
     if (XFetchName(display, children[i], &name) && name) {
-      if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
+      const bool named = prefix ? std::strncmp(name, title, std::strlen(title)) == 0 : std::strcmp(name, title) == 0;
+      if (named && XGetWindowAttributes(display, children[i], &attributes) &&
           attributes.map_state == IsViewable)
         found = children[i];
       XFree(name);
@@ -347,11 +349,19 @@ bool grab_window(Display* display, Window window, std::vector<uint8_t>& rgb, int
   return true;
 }
 
-// The probe's window, opened and given the keyboard.
+// The probe's window, opened and given the keyboard: the same window seen
+// twice, 200 ms apart (SDL may replace its first as it picks its renderer).
 Window wait_for_window(Display* display, Child& program) {
-  Window window = 0;
-  wait_until([&] { return (window = find_window(display, "Unchained")) != 0 || !program.running(); }, 20s);
-  if (!window) return 0;
+  Window window = 0, before = 0;
+  wait_until(
+      [&] {
+        before = window;
+        window = find_window(display, "Unchained");
+        if (window != before || !window) std::this_thread::sleep_for(200ms);
+        return (window && window == before) || !program.running();
+      },
+      20s);
+  if (!window || window != before) return 0;
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
   std::this_thread::sleep_for(150ms);
@@ -575,26 +585,27 @@ TEST(WindowFrontEnd, PauseStepScreenshotDebugViewAndHelp) {
   env["UNCHAINED_RECORD"] = dir / "keys";
   env["UNCHAINED_HASHES"] = dir / "window-log";
   Child program({probe_path(), "animate"}, env, dir.path());
-  const Window window = wait_for_window(display, program);
-  ASSERT_NE(window, 0u) << "no window:\n" << program.wait(1s).err;
+  ASSERT_NE(wait_for_window(display, program), 0u) << "no window:\n" << program.wait(1s).err;
+  // SDL may replace its X window as it picks its renderer: looked up each time.
+  auto window = [&] { return find_window(display, "Unchained", /*prefix=*/true); };
 
   type_chord(display, XK_p);
   long frame = -1;
-  ASSERT_TRUE(wait_until([&] { return (frame = paused_frame(display, window)) > 0; }, 10s))
-      << "title: " << window_title(display, window);
+  ASSERT_TRUE(wait_until([&] { return (frame = paused_frame(display, window())) > 0; }, 10s))
+      << "title: " << window_title(display, window());
   std::this_thread::sleep_for(400ms);
-  EXPECT_EQ(paused_frame(display, window), frame) << "frames went on while paused";
+  EXPECT_EQ(paused_frame(display, window()), frame) << "frames went on while paused";
   std::vector<uint8_t> paused_picture, shown;
   int width = 0, height = 0;
-  ASSERT_TRUE(wait_until([&] { return grab_window(display, window, paused_picture, width, height); }, 5s));
+  ASSERT_TRUE(wait_until([&] { return grab_window(display, window(), paused_picture, width, height); }, 5s));
 
   type_chord(display, XK_n);
-  EXPECT_TRUE(wait_until([&] { return paused_frame(display, window) == frame + 1; }, 10s))
-      << "after a step: " << window_title(display, window);
+  EXPECT_TRUE(wait_until([&] { return paused_frame(display, window()) == frame + 1; }, 10s))
+      << "after a step: " << window_title(display, window());
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(paused_frame(display, window), frame + 1);
+  EXPECT_EQ(paused_frame(display, window()), frame + 1);
   ASSERT_TRUE(wait_until(
-      [&] { return grab_window(display, window, paused_picture, width, height); }, 5s));
+      [&] { return grab_window(display, window(), paused_picture, width, height); }, 5s));
 
   type_chord(display, XK_s);
   std::string shot;
@@ -610,14 +621,14 @@ TEST(WindowFrontEnd, PauseStepScreenshotDebugViewAndHelp) {
   for (KeySym key : {XK_d, XK_F1}) {
     type_chord(display, key);
     EXPECT_TRUE(wait_until(
-        [&] { return grab_window(display, window, shown, width, height) && shown != paused_picture; }, 10s))
+        [&] { return grab_window(display, window(), shown, width, height) && shown != paused_picture; }, 10s))
         << "no change for " << XKeysymToString(key);
     type_chord(display, key);
     EXPECT_TRUE(wait_until(
-        [&] { return grab_window(display, window, shown, width, height) && shown == paused_picture; }, 10s))
+        [&] { return grab_window(display, window(), shown, width, height) && shown == paused_picture; }, 10s))
         << "still there after " << XKeysymToString(key) << " again";
   }
-  EXPECT_EQ(paused_frame(display, window), frame + 1);
+  EXPECT_EQ(paused_frame(display, window()), frame + 1);
 
   type_chord(display, XK_p);
   const Finished windowed = program.wait(30s);
@@ -904,6 +915,45 @@ TEST(WindowFrontEnd, PresentsANewFrameEachHostRefreshNeverOneAlreadyShownAndKeep
     std::printf("run %d: %s\n", attempt + 1, faults.c_str());
   }
   EXPECT_EQ(faults, "");
+}
+
+// Sharp scaling at 3.6 rows a source row: every row of the output is one
+// source row or a blend of two neighbours at their edge, each source row
+// keeps at least two rows of its own, and 960 columns are whole multiples.
+TEST(SharpScaler, RowsEvenToTheEyeEdgesBlendedWholeColumnsExact) {
+  const PictureLayout layout = picture_layout(960, 720, ScaleMode::Sharp, Aspect::FourByThree);
+  SharpScaler scaler;
+  scaler.prepare(layout);
+  for (const auto& column : scaler.columns()) EXPECT_EQ(column.weight, 0);
+  int own[Frame::kHeight] = {};
+  for (const auto& row : scaler.rows()) {
+    if (row.weight == 0)
+      ++own[row.a];
+    else
+      EXPECT_EQ(row.b, row.a + 1);
+  }
+  for (int r = 0; r < Frame::kHeight; ++r) EXPECT_GE(own[r], 2) << "row " << r;
+
+  Frame frame;
+  for (int y = 0; y < Frame::kHeight; ++y)
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      uint8_t* p = &frame.rgb[(y * Frame::kWidth + x) * 3];
+      p[0] = static_cast<uint8_t>(y);
+      p[1] = static_cast<uint8_t>(x);
+      p[2] = static_cast<uint8_t>(y & 1 ? 255 : 0);
+    }
+  std::vector<uint32_t> out(960 * 720);
+  scaler.scale(frame, out.data(), 960 * 4);
+  for (int y = 0; y < 720; ++y) {
+    const auto& row = scaler.rows()[static_cast<size_t>(y)];
+    for (int x = 0; x < 960; x += 7) {
+      const uint32_t p = out[static_cast<size_t>(y) * 960 + x];
+      const uint32_t w = row.weight;
+      const uint32_t red = (row.a * (256 - w) + row.b * w) >> 8;
+      ASSERT_EQ(p >> 16 & 0xFF, red) << x << "," << y;
+      ASSERT_EQ(p >> 8 & 0xFF, static_cast<uint32_t>(x / 3 & 0xFF)) << x << "," << y;
+    }
+  }
 }
 
 TEST(PictureLayout, EachScalingModeAndAspect) {

@@ -7,7 +7,7 @@
 # pictures of a few frames what must be on the screen: the title and the best
 # score, a score that rises while the dragon flies, the game-over screen with
 # the final score, the title again with the new best; the picture F2 saves. The best score must be
-# saved, read again by the next run, and the far heap must be as free at the
+# saved (or, when it cannot be, the old one kept), read again by the next run, and the far heap must be as free at the
 # end as at the start. CMAKE, CXX and BUILD_TYPE, when set, choose cmake, the
 # compiler and the build type of the game's build.
 set -euo pipefail
@@ -107,4 +107,12 @@ printf 'no score\n' >"$work/play/starcatch.hi"
 play third "$work/quit.txt" 1000
 on third/shot-00001000.png $white 1 "BEST 00000"
 grep -q "starcatch.hi holds no score" "$work/play/third.stderr" || fail "no message about the bad file" "$work/play/third.stderr"
+# A new best that cannot be written (its new file cannot be made) is named on
+# stderr, and the best already saved stays as it was.
+printf '1\n' >"$work/play/starcatch.hi"
+mkdir "$work/play/starcatch.hi.new"
+play fourth "$here/star_catcher_keys.txt" 33000
+on fourth/shot-00033000.png $white 1 "A NEW BEST!"
+grep -q "cannot write starcatch.hi.new" "$work/play/fourth.stderr" || fail "no message naming the file" "$work/play/fourth.stderr"
+[ "$(cat "$work/play/starcatch.hi")" = 1 ] || fail "the saved best was lost when the new one could not be written"
 echo "star catcher: built against $prefix and played headless: title, score $early, $late, game over at $final, best kept"

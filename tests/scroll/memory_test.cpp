@@ -211,6 +211,25 @@ TEST_P(RefusedMap, PrintsWhyAndExitsWithStatusZero) {
       ::testing::ExitedWithCode(0), ::testing::Eq(c.output));
 }
 
+// The load itself, in the process: the lines before the failure printed, the
+// failure's line handed back, no block kept.
+TEST_P(RefusedMap, LoadHandsBackTheFailingLineAndKeepsNoBlock) {
+  const Refused& c = GetParam();
+  if (c.file) write_file("refused.map", *c.file);
+  if (c.keep_free) keep_only(c.keep_free);
+  const uint32_t free_before = pc::far_core_left();
+  Scroll scroll;
+  std::fflush(stdout);
+  ::testing::internal::CaptureStdout();
+  const std::string line = mapfile::load(scroll, "refused.map");
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(line.empty());
+  EXPECT_EQ(printed + line, c.output);
+  EXPECT_TRUE(scroll.MapDataBuf.is_null());
+  EXPECT_TRUE(scroll.TileDataBuf.is_null());
+  EXPECT_EQ(pc::far_core_left(), free_before);
+}
+
 const std::string kSmall = map_file(3, 25);
 const std::string kSmallReport = report("TEST", "3", "25");
 

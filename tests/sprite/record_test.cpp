@@ -172,6 +172,22 @@ TEST_F(SpriteFile, ShortAndHostileFilesEndTheLoadWithTheRecordCleared) {
   }
 }
 
+// Found by fuzzing: skipping an entry whose size is below 4 moved on by that
+// size, so a load from a later index read entries that Spr_Number does not
+// count, from bytes in the middle of the file.
+TEST_F(SpriteFile, EntryWhoseSizeIsBelow4EndsALoadThatSkipsIt) {
+  write_file("s.spr", file_of(word(2) + "\xFF\xFF" + entry(5, 1, 1, "\xAA")));
+  ASSERT_EQ(Spr_Number("s.spr"), 0);
+  sprites array[3] = {};
+  array[1] = make_record(1, 1, {0x42});
+  EXPECT_EQ(Load_Spr(1, 2, "s.spr", array), kLoaded);
+  for (const sprites& r : array) {
+    EXPECT_EQ(r.size, 0);
+    EXPECT_TRUE(r.image.is_null());
+  }
+  EXPECT_EQ(pc::far_core_left(), heap_at_start_);
+}
+
 TEST_F(SpriteFile, ImageThatDoesNotFitTheHeapGivesOutOfMemoryAndKeepsTheHeader) {
   write_file("big.spr", file_of(entry(5, 1, 1, "\xAA") + entry(60004, 300, 200, std::string(60000, '\x07'))));
   std::vector<pc::FarPtr<uint8_t>> hog;

@@ -123,6 +123,17 @@ int vgarun_main(int argc, const char* const* argv) {
   std::optional<std::string> png;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::printf("%s%s", usage,
+                  "Runs the VGA scenario script SCRIPT (port writes, loads and stores, mode sets;\n"
+                  "one operation a line) on the emulated PC and writes reads.bin, dac.bin and\n"
+                  "planes.bin into OUTDIR.\n"
+                  "  --png FILE  also the picture the monitor shows once the writes have taken effect\n"
+                  "  --help      this text\n"
+                  "Status 0 done; 1 a file could not be written, or no 256-colour frame for --png;\n"
+                  "2 bad usage or a script that cannot be read or parsed (nothing is run).\n");
+      return 0;
+    }
     if (arg == "--png") {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "vgarun: --png needs a file name\n%s", usage);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/vga/dac.h"
+
 namespace art {
 namespace {
 
@@ -252,22 +254,76 @@ std::vector<IndexedImage> vorlan_sprites() {
   return sprites;
 }
 
-IndexedImage sprite_sheet(const std::vector<IndexedImage>& sprites) {
-  const int rows = (static_cast<int>(sprites.size()) + kSheetPerRow - 1) / kSheetPerRow;
-  IndexedImage sheet(kSheetPerRow * kSheetCellWidth, rows * kSheetCellHeight, colour::kSteel.at(1));
+namespace {
+
+struct SheetLayout {
+  int cell_width, cell_height, rows, scale;
+};
+
+SheetLayout sheet_layout(const std::vector<IndexedImage>& sprites) {
+  SheetLayout layout{kSheetCellWidth, kSheetCellHeight, 0, kSheetScale};
+  for (const IndexedImage& sprite : sprites) {
+    layout.cell_width = std::max(layout.cell_width, sprite.width() + 4);
+    layout.cell_height = std::max(layout.cell_height, sprite.height() + kSheetLabelRows + 2);
+  }
+  layout.rows = (static_cast<int>(sprites.size()) + kSheetPerRow - 1) / kSheetPerRow;
+  while (layout.scale > 1 && std::max(kSheetPerRow * layout.cell_width, layout.rows * layout.cell_height) *
+                                     layout.scale > kLargestSheetSide)
+    --layout.scale;
+  return layout;
+}
+
+// The sheet unscaled; `shown` marks the pixels that show a sprite's own colour.
+IndexedImage draw_sheet(const std::vector<IndexedImage>& sprites, const SheetLayout& layout,
+                        std::vector<bool>* shown) {
+  IndexedImage sheet(kSheetPerRow * layout.cell_width, layout.rows * layout.cell_height, colour::kSteel.at(1));
+  if (shown) shown->assign(static_cast<size_t>(sheet.width()) * sheet.height(), false);
   for (size_t i = 0; i < sprites.size(); ++i) {
-    const int x0 = static_cast<int>(i % kSheetPerRow) * kSheetCellWidth;
-    const int y0 = static_cast<int>(i / kSheetPerRow) * kSheetCellHeight;
+    const int x0 = static_cast<int>(i % kSheetPerRow) * layout.cell_width;
+    const int y0 = static_cast<int>(i / kSheetPerRow) * layout.cell_height;
     draw_text(sheet, x0 + 2, y0 + 2, std::to_string(i), colour::kGold.at(4));
-    for (int y = kSheetLabelRows; y < kSheetCellHeight - 1; ++y)
-      for (int x = 1; x < kSheetCellWidth - 1; ++x)
+    for (int y = kSheetLabelRows; y < layout.cell_height - 1; ++y)
+      for (int x = 1; x < layout.cell_width - 1; ++x)
         sheet.set(x0 + x, y0 + y, ((x >> 2) + (y >> 2)) % 2 ? colour::kGrey.at(9) : colour::kGrey.at(11));
     sheet.paste(sprites[i], x0 + 2, y0 + kSheetLabelRows);
+    if (shown)
+      for (int y = 0; y < sprites[i].height(); ++y)
+        for (int x = 0; x < sprites[i].width(); ++x)
+          if (sprites[i].at(x, y) != colour::kTransparent)
+            (*shown)[static_cast<size_t>(y0 + kSheetLabelRows + y) * sheet.width() + x0 + 2 + x] = true;
   }
-  IndexedImage scaled(sheet.width() * kSheetScale, sheet.height() * kSheetScale);
+  return sheet;
+}
+
+}  // namespace
+
+IndexedImage sprite_sheet(const std::vector<IndexedImage>& sprites) {
+  const SheetLayout layout = sheet_layout(sprites);
+  const IndexedImage sheet = draw_sheet(sprites, layout, nullptr);
+  IndexedImage scaled(sheet.width() * layout.scale, sheet.height() * layout.scale);
   for (int y = 0; y < scaled.height(); ++y)
-    for (int x = 0; x < scaled.width(); ++x) scaled.set(x, y, sheet.at(x / kSheetScale, y / kSheetScale));
+    for (int x = 0; x < scaled.width(); ++x) scaled.set(x, y, sheet.at(x / layout.scale, y / layout.scale));
   return scaled;
+}
+
+RgbPicture sprite_sheet_rgb(const std::vector<IndexedImage>& sprites, const Palette& palette) {
+  const SheetLayout layout = sheet_layout(sprites);
+  std::vector<bool> shown;
+  const IndexedImage sheet = draw_sheet(sprites, layout, &shown);
+  const Palette& own = asset_palette();
+  RgbPicture out;
+  out.width = sheet.width() * layout.scale;
+  out.height = sheet.height() * layout.scale;
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const int sx = x / layout.scale, sy = y / layout.scale;
+      const uint8_t c = sheet.at(sx, sy);
+      const Palette& colours = shown[static_cast<size_t>(sy) * sheet.width() + sx] ? palette : own;
+      for (int k = 0; k < 3; ++k)
+        out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + k] = pc::dac_to_8bit(colours[3 * c + k]);
+    }
+  return out;
 }
 
 }  // namespace art

@@ -37,4 +37,16 @@ constexpr int kSheetPerRow = 5;
 constexpr int kSheetScale = 3;
 IndexedImage sprite_sheet(const std::vector<IndexedImage>& sprites);
 
+// The same sheet for sprites of any size and palette, as 8-bit RGB: the
+// sheet's own colours from the shared palette, the sprites' from theirs.
+// Cells grow to hold the largest sprite; the scale drops from 3 to 2 or 1
+// when the sheet would be wider or higher than kLargestSheetSide.
+constexpr int kLargestSheetSide = 8192;
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+RgbPicture sprite_sheet_rgb(const std::vector<IndexedImage>& sprites, const Palette& palette);
+
 }  // namespace art

@@ -43,6 +43,23 @@ TEST(RealClock, JumpsToTheHostOnlyAfterALongStall) {
   EXPECT_LT(t, 10 * kSecond);
 }
 
+// A recording's clock: however long the host stalls, PC time only steps.
+TEST(RealClock, WithJumpsOffNeverJumpsAndHeldHostTimeDoesNotCount) {
+  RealClock steady(RealClock::Jumps::Never);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  EXPECT_EQ(steady.now(), 0u);
+  // Held host time is taken out: the host is no longer ahead, so a step
+  // ahead of it waits again, as if the stall had never been.
+  RealClock held;
+  const auto stalled = HostClock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  held.hold(HostClock::now() - stalled);
+  EXPECT_EQ(held.now(), 0u);
+  const auto before = HostClock::now();
+  held.advance_to(30 * kMillisecond);
+  EXPECT_GE(HostClock::now() - before, std::chrono::milliseconds(20));
+}
+
 TEST(RealClock, AdvanceStopsExactlyAtTheMomentAndSleepsWhenAhead) {
   RealClock clock;
   PcTime start = clock.now();

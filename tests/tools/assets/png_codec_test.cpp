@@ -1,0 +1,86 @@
+// PNG pictures of every kind libpng writes, read as the converter takes them,
+// and damaged or hostile files refused with a reason.
+#include "tools/assets/png_codec.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/assets/assets_fixture.h"
+
+namespace assets {
+namespace {
+
+using testing::png_file;
+using testing::PngSpec;
+
+PngPicture decoded(const std::vector<uint8_t>& file) {
+  PngPicture picture;
+  std::string error;
+  EXPECT_TRUE(decode_png(file.data(), file.size(), picture, error)) << error;
+  return picture;
+}
+
+TEST(PngCodec, IndexedPicturesKeepIndicesAndColourMapWithAlpha) {
+  const std::vector<Rgba> map = {{10, 20, 30, 255}, {200, 100, 0, 0}, {1, 2, 3, 128}};
+  const std::vector<uint8_t> indices = {0, 1, 2, 2, 1, 0};
+  const PngPicture p = decoded(encode_indexed_png(3, 2, indices, map));
+  ASSERT_TRUE(p.indexed);
+  EXPECT_EQ(p.indices, indices);
+  EXPECT_EQ(p.colour_map, map);
+  EXPECT_EQ(p.pixels[1], map[1]);
+}
+
+// Low depths unpacked, interlacing undone, 16 bits cut to 8, grey made RGB,
+// a grey tRNS made alpha: each picture gives the same RGBA.
+TEST(PngCodec, EveryColourTypeDepthAndInterlacingGivesItsRgba) {
+  const int w = 5, h = 3;
+  std::vector<std::vector<uint8_t>> grey16(h), grey2(h), rgb16(h), indexed4(h);
+  std::vector<Rgba> expected;
+  for (int y = 0; y < h; ++y) {
+    grey2[y].assign(2, 0);
+    indexed4[y].assign(3, 0);
+    for (int x = 0; x < w; ++x) {
+      const int level = (x + y) % 4;  // 2-bit grey
+      const uint8_t eight = static_cast<uint8_t>(level * 85);
+      expected.push_back({eight, eight, eight, 255});
+      grey16[y].insert(grey16[y].end(), {eight, eight});
+      rgb16[y].insert(rgb16[y].end(), {eight, 0, eight, 0, eight, 0});
+      grey2[y][x / 4] |= static_cast<uint8_t>(level << (6 - 2 * (x % 4)));
+      indexed4[y][x / 2] |= static_cast<uint8_t>(level << (x % 2 ? 0 : 4));
+    }
+  }
+  std::vector<png_color> palette;
+  for (int i = 0; i < 4; ++i) palette.push_back(png_color{uint8_t(i * 85), uint8_t(i * 85), uint8_t(i * 85)});
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+    EXPECT_EQ(decoded(png_file({w, h, PNG_COLOR_TYPE_GRAY, 16, interlaced}, grey16)).pixels, expected);
+    EXPECT_EQ(decoded(png_file({w, h, PNG_COLOR_TYPE_GRAY, 2, interlaced}, grey2)).pixels, expected);
+    EXPECT_EQ(decoded(png_file({w, h, PNG_COLOR_TYPE_RGB, 16, interlaced}, rgb16)).pixels, expected);
+    const PngPicture four = decoded(png_file({w, h, PNG_COLOR_TYPE_PALETTE, 4, interlaced, palette}, indexed4));
+    EXPECT_EQ(four.pixels, expected);
+    ASSERT_EQ(four.indices.size(), size_t(w * h));
+    EXPECT_EQ(four.indices[1], 1);
+  }
+}
+
+TEST(PngCodec, DamagedAndHostileFilesAreRefusedWithAReason) {
+  const std::vector<uint8_t> good = encode_rgb_png(40, 30, std::vector<uint8_t>(40 * 30 * 3, 7));
+  PngPicture p;
+  std::string error;
+  // Cut anywhere: refused, never read past the end.
+  for (size_t length = 0; length < good.size(); length += 7) {
+    EXPECT_FALSE(decode_png(good.data(), length, p, error)) << length;
+    EXPECT_FALSE(error.empty());
+  }
+  const std::string text = "GIF89a not a png";
+  EXPECT_FALSE(decode_png(reinterpret_cast<const uint8_t*>(text.data()), text.size(), p, error));
+  EXPECT_EQ(error, "not a PNG file");
+  // A header asking for 100000 x 100000 pixels: refused before any of them is allocated.
+  std::vector<uint8_t> huge = good;
+  const uint8_t side[4] = {0x00, 0x01, 0x86, 0xA0};
+  std::copy(side, side + 4, huge.begin() + 16);
+  std::copy(side, side + 4, huge.begin() + 20);
+  EXPECT_FALSE(decode_png(huge.data(), huge.size(), p, error));
+}
+
+}  // namespace
+}  // namespace assets
