@@ -2,7 +2,8 @@
 // pair reads BM_X / BM_XBaseline:
 //   BM_DecodeData        Decode_Data of a 320 x 200 run-length image, four records a stretch,
 //                        timed by hand (its name then ends in /manual_time)
-//   BM_DecodeDataBaseline  memcpy of the 64,000 pixels, four times
+//   BM_DecodeSpr         Decode_Spr of the same four records as one range, timed by hand
+//   BM_DecodeDataBaseline  memcpy of the 64,000 pixels, four times (also for BM_DecodeSpr)
 //   BM_DecodeStream/0, /1  the decoder alone on the same stream, host buffer to host buffer, four
 //                        times (0: the portable decoder, 1: the best this host runs), against
 //                        BM_DecodeDataBaseline: what of Decode_Data is the decoding
@@ -93,6 +94,36 @@ void BM_DecodeData(benchmark::State& state) {
   state.counters["stream_bytes"] = static_cast<double>(stream.size());
 }
 BENCHMARK(BM_DecodeData)->UseManualTime();
+
+// Decode_Spr of the same four records as one range, through a 64-unit buffer
+// of its own, timed by hand as Decode_Data is.
+void BM_DecodeSpr(benchmark::State& state) {
+  boot_planar();
+  sprites original = bench::scene_record();
+  Incode_Data(&original);
+  std::vector<uint8_t> stream(original.size - 4u);
+  pc::far_copy_out(stream.data(), original.image, stream.size());
+  sprites records[kDecodesAtOnce];
+  for (auto _ : state) {
+    for (sprites& record : records) {
+      record = original;
+      record.image = pc::far_malloc(static_cast<uint32_t>(stream.size()));
+      pc::far_copy_in(record.image, stream.data(), stream.size());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Decode_Spr(0, kDecodesAtOnce - 1, records, 64);
+    benchmark::DoNotOptimize(records[0].image);
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    for (sprites& record : records) {
+      if (Get_Rle(&record) != 0) state.SkipWithError("a record was left encoded");
+      Free(&record);
+    }
+  }
+  Free(&original);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
+}
+BENCHMARK(BM_DecodeSpr)->UseManualTime();
 
 void BM_DecodeDataBaseline(benchmark::State& state) {
   const std::vector<uint8_t> pixels = bench::picture(320, 200);

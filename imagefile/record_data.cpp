@@ -65,11 +65,7 @@ bool entry_picture(const uint8_t* entry, size_t length, Picture& picture, size_t
   return rle::decode(data, held, picture.data.data(), pixels);
 }
 
-Bytes held_bytes(const sprites& record) {
-  Bytes out(record.image ? spritefile::data_bytes(record.size) : 0u);
-  pc::far_copy_out(out.data(), record.image, out.size());
-  return out;
-}
+Bytes held_bytes(const sprites& record) { return rle::image_bytes(record); }
 
 bool record_pixels(const sprites& record, Bytes& pixels) {
   size_t count = 0;

@@ -27,7 +27,7 @@ constexpr uint16_t kTrailingZeros = 200;
 namespace rle {
 
 std::vector<uint8_t> image_bytes(const sprites& record) {
-  std::vector<uint8_t> bytes(spritefile::data_bytes(record.size));
+  std::vector<uint8_t> bytes(record.image ? spritefile::data_bytes(record.size) : 0u);
   pc::far_copy_out(bytes.data(), record.image, bytes.size());
   return bytes;
 }
@@ -53,6 +53,23 @@ bool decode_record(const sprites& record, pc::FarPtr<uint8_t> destination, uint1
   if (!decode(stream, length, decoded.data(), pixels)) return false;
   pc::far_copy_in(destination, decoded.data(), pixels);
   return true;
+}
+
+size_t encode_record(const sprites& record, uint16_t row_width, pc::FarPtr<uint8_t> destination, size_t capacity) {
+  const size_t count = pixel_count(record);
+  if (count == 0 || !record.image || !spritefile::is_raw(record.size, record.x, record.y)) return 0;
+  uint8_t* out = pc::far_host_bytes(destination, capacity);
+  const uint8_t* pixels = pc::far_host_bytes(record.image, count);
+  std::vector<uint8_t> pixel_copy;
+  if (!pixels || (out && pixels < out + capacity && out < pixels + count)) {
+    pixel_copy = image_bytes(record);
+    pixels = pixel_copy.data();
+  }
+  if (out) return encode(pixels, count, row_width, out, capacity);
+  std::vector<uint8_t> stream(std::min(capacity, count));
+  const size_t length = encode(pixels, count, row_width, stream.data(), stream.size());
+  pc::far_copy_in(destination, stream.data(), length);
+  return length;
 }
 
 namespace {
@@ -169,15 +186,13 @@ void Incode_Data(sprites* record) {
   if (Get_Rle(record) != 0 || !record->image || n == 0 || rle::in_work_buffer(*record)) return;
   WorkBuffer work(n, *record);
   if (work.bytes() == 0) return;
-  const std::vector<uint8_t> pixels = image_bytes(*record);
-  std::vector<uint8_t> stream(std::min<size_t>(work.bytes(), n));
-  const size_t length = rle::encode(pixels.data(), n, 0, stream.data(), stream.size());
+  // Encoded where the pixels lie, into DECODE, as the decoders decode.
+  const size_t length = rle::encode_record(*record, 0, DECODE, std::min<size_t>(work.bytes(), n));
   if (length == 0) return;
-  pc::far_copy_in(DECODE, stream.data(), length);
   // Without room for the shorter image the record stays raw, as it was.
   pc::FarPtr<uint8_t> image = pc::far_malloc(static_cast<uint32_t>(length));
   if (!image) return;
-  pc::far_copy_in(image, stream.data(), length);
+  pc::rep_movsb(image.addr(), DECODE.addr(), static_cast<uint16_t>(length));
   pc::far_free(record->image);
   record->image = image;
   record->size = spritefile::size_for(static_cast<uint32_t>(length));

@@ -7,7 +7,6 @@
 
 namespace {
 
-using rle::image_bytes;
 using rle::kUnitBytes;
 using rle::pixel_count;
 
@@ -40,15 +39,13 @@ bool replace_with(sprites& record, const TemporaryBuffer& buffer, uint16_t lengt
   return true;
 }
 
-// A raw record encoded through the buffer when the stream is shorter.
-void encode_record(sprites& record, const TemporaryBuffer& buffer, uint16_t row_width) {
+// A raw record encoded where it lies into the buffer, and replaced by the
+// stream when that is shorter.
+void encode_into(sprites& record, const TemporaryBuffer& buffer, uint16_t row_width) {
   const uint16_t n = pixel_count(record);
   if (Get_Rle(&record) != 0 || !record.image || n == 0 || n > buffer.bytes()) return;
-  const std::vector<uint8_t> pixels = image_bytes(record);
-  std::vector<uint8_t> stream(n);
-  const size_t length = rle::encode(pixels.data(), n, row_width, stream.data(), stream.size());
+  const size_t length = rle::encode_record(record, row_width, buffer.block(), n);
   if (length == 0) return;
-  pc::far_copy_in(buffer.block(), stream.data(), length);
   replace_with(record, buffer, static_cast<uint16_t>(length));
 }
 
@@ -78,7 +75,7 @@ void Decode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k) {
 void Incode_Spr(uint16_t first, uint16_t last, sprites* array, int8_t k) {
   TemporaryBuffer buffer(buffer_bytes(k));
   if (buffer.bytes() == 0) return;
-  for (uint32_t i = first; i <= last; ++i) encode_record(array[i], buffer, 0);
+  for (uint32_t i = first; i <= last; ++i) encode_into(array[i], buffer, 0);
 }
 
 void Incode_Pcx(sprites* record) {
@@ -86,5 +83,5 @@ void Incode_Pcx(sprites* record) {
   if (Get_Rle(record) != 0 || !record->image || n == 0) return;
   TemporaryBuffer buffer(n);
   if (buffer.bytes() == 0) return;
-  encode_record(*record, buffer, static_cast<uint16_t>(record->x));
+  encode_into(*record, buffer, static_cast<uint16_t>(record->x));
 }

@@ -186,13 +186,21 @@ bool decode(const uint8_t* stream, size_t length, uint8_t* out, size_t pixels, D
 size_t encode(const uint8_t* pixels, size_t count, uint16_t row_width, uint8_t* out, size_t capacity);
 /// n of a record: x * y as a 16-bit product, as the codec counts pixels.
 inline uint16_t pixel_count(const sprites& record) { return static_cast<uint16_t>(record.x * record.y); }
-/// The size - 4 bytes a record holds at image, as a host copy.
+/// The size - 4 bytes a record holds at image, as a host copy; none without
+/// an image.
 std::vector<uint8_t> image_bytes(const sprites& record);
 /// The record's stream decoded into the `pixels` bytes at destination, read
 /// and written where they lie, or through host copies where either wraps
 /// round its segment or the two share bytes. False when the stream ends
 /// first; destination's bytes are then of no use.
 bool decode_record(const sprites& record, pc::FarPtr<uint8_t> destination, uint16_t pixels);
+/// The raw record's x * y pixels encoded (row_width as for encode) into at
+/// most `capacity` bytes at destination, read and written where they lie, or
+/// through host copies where either wraps round its segment or the two share
+/// bytes: the stream's length, or 0 when it cannot end shorter than the
+/// pixels within `capacity` bytes (or the record is not raw). Destination's
+/// bytes past a length of 0 are of no use.
+size_t encode_record(const sprites& record, uint16_t row_width, pc::FarPtr<uint8_t> destination, size_t capacity);
 /// A work buffer's unit: the codec's sizes count thousands of bytes.
 constexpr uint32_t kUnitBytes = 1000;
 }  // namespace rle
