@@ -20,7 +20,7 @@ constexpr uint16_t kRowTableSize = 800;
 
 extern uint16_t _VRAMSEG;  ///< segment of video memory, 0xA000 once Vga_Plane has run
 extern uint16_t _VBPL;     ///< bytes per virtual line in each plane: twice the CRT offset
-extern uint16_t _VTR;      ///< rows per page
+extern uint16_t _VTR;      ///< rows per page of the current layout
 extern uint16_t _VBPP;     ///< bytes per page in each plane, _VBPL x _VTR (16-bit)
 /// _PYOFF[r] = r x _VBPL, wrapping in 16 bits, for r = 0..799.
 extern pc::FarArray<uint16_t, kRowTableSize> _PYOFF;
