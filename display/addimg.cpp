@@ -35,6 +35,12 @@ void wait_retrace_start() {
   }
 }
 
+// Low byte, then high byte; the display takes the pair at the next retrace.
+void write_start_address(uint16_t address) {
+  pc::out_word(vga::kCrtcIndex, static_cast<uint16_t>(((address & 0x00FF) << 8) | vga::kCrtcStartLow));
+  pc::out_word(vga::kCrtcIndex, static_cast<uint16_t>((address & 0xFF00) | vga::kCrtcStartHigh));
+}
+
 void write_pel_panning(uint8_t value) {
   pc::in_byte(vga::kInputStatus1);  // the attribute controller's flip-flop to "index"
   pc::out_byte(vga::kAttributeController, kPelPanning);
@@ -69,9 +75,7 @@ void imgHFill(uint16_t segment, uint16_t offset, uint16_t count, uint8_t color) 
 }
 
 void setStAdd(uint16_t address) {
-  // Low byte, then high byte; the display takes the pair at the next retrace.
-  pc::out_word(vga::kCrtcIndex, static_cast<uint16_t>(((address & 0x00FF) << 8) | vga::kCrtcStartLow));
-  pc::out_word(vga::kCrtcIndex, static_cast<uint16_t>((address & 0xFF00) | vga::kCrtcStartHigh));
+  write_start_address(address);
   wait_retrace_start();
 }
 
@@ -138,4 +142,80 @@ void p8x8BlockCp(uint16_t src_segment, uint16_t src_offset, uint16_t dst_segment
       pc::poke_byte(dst_segment, static_cast<uint16_t>(dst_offset + row * pitch + column), value);
     }
   }
+}
+
+// ---- Triple buffering ----
+
+namespace {
+
+constexpr int16_t kTriplePages = 3;
+constexpr int16_t kNoPage = -1;
+
+int16_t shown_page;
+int16_t waiting_page = kNoPage;  // handed to the display, not yet taken by a retrace
+int16_t drawn_page;
+
+// CRTC 11h bit 4 to 0 and back to 1: Input Status 0 bit 7 clears and is set
+// again at the start of the next vertical retrace. Bit 5 keeps the flag off
+// the interrupt line; the rest of the register (the protect bit, the end of
+// the retrace) stays.
+void arm_retrace_flag() {
+  pc::out_byte(vga::kCrtcIndex, vga::kCrtcVerticalRetraceEnd);
+  const uint8_t value = static_cast<uint8_t>(pc::in_byte(vga::kCrtcData) | vga::kVerticalInterruptOff);
+  pc::out_byte(vga::kCrtcData, static_cast<uint8_t>(value & ~vga::kVerticalInterruptArmed));
+  pc::out_byte(vga::kCrtcData, static_cast<uint8_t>(value | vga::kVerticalInterruptArmed));
+}
+
+bool retrace_since_armed() { return (pc::in_byte(vga::kInputStatus0) & vga::kVerticalInterruptPending) != 0; }
+
+// The waiting page is on the screen once a retrace has begun since it was
+// handed over.
+void take_waiting_page_if_shown() {
+  if (waiting_page != kNoPage && retrace_since_armed()) {
+    shown_page = waiting_page;
+    waiting_page = kNoPage;
+  }
+}
+
+}  // namespace
+
+int16_t Triple_Init() {
+  const uint32_t rows = uint32_t{_VTR} * kTriplePages;
+  const uint32_t end = uint32_t{static_cast<uint16_t>(_PYOFF[0])} + uint32_t{_VBPL} * rows;
+  if (_VTR == 0 || rows > kRowTableSize || end > 0x10000) return 0;
+  setStAdd(*_PPOFF[0]);
+  shown_page = 0;
+  waiting_page = kNoPage;
+  drawn_page = 1;
+  _POFF = _PPOFF[drawn_page];
+  return 1;
+}
+
+void Triple_Flip() {
+  const int16_t next = static_cast<int16_t>((drawn_page + 1) % kTriplePages);
+  take_waiting_page_if_shown();
+  // The next drawing page is the one on the screen until the waiting page is taken.
+  if (waiting_page != kNoPage && next == shown_page) {
+    wait_retrace_start();
+    shown_page = waiting_page;
+    waiting_page = kNoPage;
+  }
+  arm_retrace_flag();
+  write_start_address(*_PPOFF[drawn_page]);
+  if (retrace_since_armed()) {
+    // A retrace began among the writes and may have taken half the address.
+    wait_retrace_start();
+    shown_page = drawn_page;
+  } else {
+    waiting_page = drawn_page;
+  }
+  drawn_page = next;
+  _POFF = _PPOFF[drawn_page];
+}
+
+int16_t Triple_Drawn() { return drawn_page; }
+
+int16_t Triple_Shown() {
+  take_waiting_page_if_shown();
+  return shown_page;
 }

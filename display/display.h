@@ -1,8 +1,9 @@
 #pragma once
 /// \defgroup display display/: the planar display
 /// The planar display: the unchained four-plane 256-colour mode, the screen
-/// geometry and its tables (PLANE), VGA register control and hardware scrolling
-/// (ADDIMG), and block memory copies (MEM).
+/// geometry and its tables (PLANE), VGA register control, hardware scrolling
+/// and triple buffering (ADDIMG), the split screen (SPLIT), and block memory
+/// copies (MEM).
 ///
 /// Pixel (x, r) of the current page lies in plane x & 3, at byte
 /// _POFF[r] + (x >> 2) of segment _VRAMSEG. Offsets are 16-bit and wrap.
@@ -19,7 +20,7 @@ constexpr uint16_t kRowTableSize = 800;
 
 extern uint16_t _VRAMSEG;  ///< segment of video memory, 0xA000 once Vga_Plane has run
 extern uint16_t _VBPL;     ///< bytes per virtual line in each plane: twice the CRT offset
-extern uint16_t _VTR;      ///< rows per page
+extern uint16_t _VTR;      ///< rows per page of the current layout
 extern uint16_t _VBPP;     ///< bytes per page in each plane, _VBPL x _VTR (16-bit)
 /// _PYOFF[r] = r x _VBPL, wrapping in 16 bits, for r = 0..799.
 extern pc::FarArray<uint16_t, kRowTableSize> _PYOFF;
@@ -141,5 +142,87 @@ void pImgFill_L(uint16_t offOfY, uint16_t x1, uint16_t vbpl, uint16_t x2, uint16
 /// The rectangle with inclusive corners (x1, y1), (x2, y2), in either order,
 /// clipped to the window, on the current page.
 void CBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t color);
+
+// ---- Split screen (SPLIT) ----
+// Below a chosen display row the CRT controller starts again at video memory
+// address 0 (the line compare), and the attribute controller does not pan
+// there, so a status bar drawn once at the bottom of the screen stays put
+// while the pages above it flip and scroll. The split region's rows lie
+// _VBPL bytes apart from address 0; the pages move up in memory to make room.
+
+/// The display rows a full screen shows: the split region ends at the bottom one.
+constexpr int16_t kScreenRows = 200;
+
+/// Rows of the split region: 0 until Split_Screen sets one, and kept by
+/// Hide_Split so that Show_Split brings the same region back.
+extern int16_t _SPLIT_ROWS;
+
+/// Row table of the split region: _SPYOFF[r] = r x _VBPL (16-bit), the offset
+/// of its row r, for r = 0..199.
+extern pc::FarArray<uint16_t, kScreenRows> _SPYOFF;
+
+/// What drawing into one region of the screen needs: its row table (for
+/// _POFF) and its clip window (for _XL, _YL, _XR, _YR), inclusive.
+struct ScreenRegion {
+  /// The offset of the region's row r is rows[r].
+  pc::FarPtr<uint16_t> rows;
+  /// Left column of the clip window.
+  int16_t left;
+  /// Top row of the clip window.
+  int16_t top;
+  /// Right column of the clip window.
+  int16_t right;
+  /// Bottom row of the clip window.
+  int16_t bottom;
+};
+
+/// Shows video memory from address 0 on display rows line..199, unpanned.
+/// line is clamped to 1..200 (200: no rows split off). Programs the line
+/// compare (CRTC 18h, with bit 8 in the overflow register 07h and bit 9 in
+/// the maximum scan line register 09h) as the last scan line above the split,
+/// counting the scan lines each row is shown on (two in the planar mode);
+/// sets the attribute controller's pel-panning compatibility bit (mode
+/// control 10h bit 5); and rebuilds _PYOFF so that every page starts
+/// _SPLIT_ROWS x _VBPL bytes up, above the split region (_PPOFF, _POFF and
+/// Hard_Scroll follow). Call it after Set_Xy, which puts the pages back at 0.
+void Split_Screen(int16_t line);
+/// Line compare off (3FFh): the whole screen shows the pages. The layout stays.
+void Hide_Split();
+/// Brings back the split region of the last Split_Screen.
+void Show_Split();
+/// The split region: its row table _SPYOFF and the clip window of its
+/// _SPLIT_ROWS rows, 320 pixels wide (an empty window, bottom above top, when
+/// there is no split).
+ScreenRegion Split_Region();
+/// Page n (0..3) above the split: its row table _PPOFF[n] and the clip window
+/// of the virtual line's width and the rows shown above the split region.
+ScreenRegion Page_Region(int16_t page);
+/// Makes region the drawing target: _POFF := its rows, the clip window := its.
+void Use_Region(const ScreenRegion& region);
+
+// ---- Triple buffering (ADDIMG) ----
+// Pages 0, 1 and 2 take turns: one is shown, one may wait for the next
+// vertical retrace to be shown (the VGA takes a new start address only at the
+// start of a retrace), and the program draws into the third, so it need not
+// wait for the retrace after each frame. Whether the retrace has come is read
+// from Input Status 0 bit 7, the vertical interrupt flag, which Triple_Flip
+// clears (CRTC 11h bit 4) after each start address it writes.
+
+/// Shows page 0 (waiting for the retrace that takes it) and makes page 1 the
+/// drawing page (_POFF := _PPOFF[1]). Returns 1, or 0 with nothing changed
+/// when three pages of the geometry do not fit the row table or one plane.
+int16_t Triple_Init();
+/// Hands the drawing page to the display: its first offset becomes the start
+/// address, taken at the next retrace, and the page after it becomes the
+/// drawing page (_POFF). Waits only while the page it would draw into next
+/// is still on the screen, because the page handed over last has not been
+/// taken yet; then it waits for that retrace. Should a retrace begin while
+/// the two bytes of the address are written, it may have taken half of them,
+/// so the flip waits for the next retrace, which takes both.
+void Triple_Flip();
+/// The page drawing goes to (0..2).
+int16_t Triple_Drawn();
+/// The page on the screen (0..2): the last one a retrace has taken.
+int16_t Triple_Shown();
 
 /// @}

@@ -1,10 +1,11 @@
-// vga2asm SCRIPT OUT.asm
+// vga2asm [--hold] SCRIPT OUT.asm
 //
 // Translates a VGA scenario script into the NASM source of a DOS .COM program
 // (assemble with `nasm -f bin`). Run on a PC or an emulator such as DOSBox,
 // the program performs the script and writes READS.BIN, DAC.BIN and
 // PLANES.BIN into the current directory: the files vgarun writes for the same
-// script on the emulated PC.
+// script on the emulated PC. With --hold it waits for a key after the script,
+// before it reads anything back, so that the picture can be taken.
 //
 // Exit status: 0 translated; 1 a file could not be read or written (OUT.asm,
 // if it was there, is left as it was); 2 wrong arguments, a script that is
@@ -21,22 +22,30 @@
 #include "tools/lib/vgascript.h"
 
 int main(int argc, char** argv) {
-  constexpr char kUsage[] = "usage: vga2asm SCRIPT OUT.asm\n";
+  constexpr char kUsage[] = "usage: vga2asm [--hold] SCRIPT OUT.asm\n";
   if (argc == 2 && std::string(argv[1]) == "--help") {
     std::cout << kUsage
               << "Translates the VGA scenario script SCRIPT into the NASM source of a DOS .COM\n"
                  "program (assemble with nasm -f bin) that performs it on a PC or in DOSBox and\n"
                  "writes READS.BIN, DAC.BIN and PLANES.BIN, as vgarun does on the emulated PC.\n"
+                 "  --hold  wait for a key after the script, before the results are read back,\n"
+                 "          so that the picture it leaves can be taken\n"
                  "Status 0 translated; 1 a file could not be read or written (OUT.asm is left\n"
                  "as it was); 2 bad usage, or a script that cannot be translated.\n";
     return 0;
   }
-  if (argc != 3) {
+  vgascript::AsmOptions options;
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]) == "--hold") {
+    options.hold_for_key = true;
+    first = 2;
+  }
+  if (argc - first != 2) {
     std::cerr << kUsage;
     return 2;
   }
-  const std::string script_path = argv[1];
-  const std::string asm_path = argv[2];
+  const std::string script_path = argv[first];
+  const std::string asm_path = argv[first + 1];
 
   vgascript::ParseResult parsed = vgascript::parse_file(script_path);
   if (!parsed.script) {
@@ -44,7 +53,7 @@ int main(int argc, char** argv) {
     std::cerr << "vga2asm: " << (e.line > 0 ? script_path + ": " : "") << e.message << "\n";
     return e.line > 0 || e.refused ? 2 : 1;
   }
-  vgascript::AsmResult translated = vgascript::write_asm(*parsed.script);
+  vgascript::AsmResult translated = vgascript::write_asm(*parsed.script, options);
   if (!translated.source) {
     std::cerr << "vga2asm: " << script_path << ": " << translated.error->message << "\n";
     return 2;

@@ -99,6 +99,7 @@ class WindowFrontEnd : public FrontEnd {
   void draw();
   void draw_picture(int width, int height);
   std::chrono::steady_clock::time_point blank_after(std::chrono::steady_clock::time_point t) const;
+  bool unpaced_present_due(std::chrono::steady_clock::time_point now) const;
   void draw_canvas(SDL_Texture*& texture, int& texture_w, int& texture_h, const struct Canvas& canvas, int width,
                    int height, bool centred_at_scale);
   void pump_events();
@@ -136,6 +137,7 @@ class WindowFrontEnd : public FrontEnd {
   bool renderer_vsyncs_ = true;       // its presents wait for the host's blank
   PresentPacer::Duration blank_period_{};  // else, its presents are paced on this grid
   std::chrono::steady_clock::time_point blank_origin_{};
+  std::chrono::steady_clock::time_point last_blank_{};  // the blank the last present was for
   std::unique_ptr<Frame> latest_;     // the newest picture of the PC
   uint64_t latest_number_ = 0;
   PcTime latest_time_ = 0;

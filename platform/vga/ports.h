@@ -36,6 +36,9 @@ constexpr uint16_t kMonoPortBase = 0x3B0;
 constexpr uint8_t kDisplayDisabled = 0x01;   // the beam is outside the displayed area
 constexpr uint8_t kVerticalRetrace = 0x08;
 
+// ---- Input Status 0 ----
+constexpr uint8_t kVerticalInterruptPending = 0x80;  // a vertical retrace has begun since CRTC 11h bit 4 was set
+
 // ---- Misc output ----
 constexpr uint8_t kColourAddressing = 0x01;
 
@@ -70,6 +73,16 @@ constexpr uint8_t kFunctionXor = 0x18;
 constexpr uint8_t kCrtcStartHigh = 0x0C;
 constexpr uint8_t kCrtcStartLow = 0x0D;
 constexpr uint8_t kCrtcVerticalRetraceEnd = 0x11;  // bit 7 protects registers 00-07
+constexpr uint8_t kVerticalInterruptArmed = 0x10;  // 11h bit 4: 0 clears Input Status 0 bit 7 and holds it clear
+constexpr uint8_t kVerticalInterruptOff = 0x20;    // 11h bit 5: 1 keeps the flag off the interrupt line
+constexpr uint8_t kCrtcOverflow = 0x07;            // bit 4: line compare bit 8
+constexpr uint8_t kCrtcMaxScanLine = 0x09;         // bits 0-4 scan lines per row - 1, bit 6 line compare bit 9,
+                                                   // bit 7 double scan
+constexpr uint8_t kCrtcLineCompare = 0x18;         // line compare bits 0-7
+constexpr uint8_t kOverflowLineCompare8 = 0x10;
+constexpr uint8_t kMaxScanLineCompare9 = 0x40;
+constexpr uint8_t kMaxScanLineRows = 0x1F;
+constexpr uint8_t kDoubleScan = 0x80;
 constexpr uint8_t kCrtcOffset = 0x13;
 constexpr uint8_t kCrtcUnderline = 0x14;       // bit 6 doubleword addressing
 constexpr uint8_t kCrtcModeControl = 0x17;     // bit 6 byte addressing (else word)
@@ -77,6 +90,8 @@ constexpr uint8_t kDoublewordAddressing = 0x40;
 constexpr uint8_t kByteAddressing = 0x40;
 
 // ---- Attribute controller ----
+constexpr uint8_t kAttrModeControl = 0x10;
+constexpr uint8_t kPanningCompatibility = 0x20;       // mode control bit 5: no panning below the line compare
 constexpr uint8_t kAttrPelPanning = 0x13;
 constexpr uint8_t kAttributePaletteToDisplay = 0x20;  // index bit 5: the display owns the palette
 

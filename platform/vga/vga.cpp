@@ -53,6 +53,10 @@ struct Vga::State {
   uint16_t last_status_read = 0x100;  // none yet
   uint64_t retraces_seen = 0;  // retraces begun since the timing's epoch, as of last_sync
   PcTime last_sync = 0;
+  // Input Status 0 bit 7: a vertical retrace has begun while CRTC 11h bit 4
+  // let the flag be set; a write of bit 4 = 0 clears it and holds it clear.
+  // (The interrupt line itself is not wired to the interrupt controller.)
+  bool vertical_interrupt_pending = false;
 
   // CPU addresses that reach every plane at the same offset (neither chain-4
   // nor odd/even), for writes and for reads.
@@ -284,6 +288,8 @@ struct Vga::State {
     const uint64_t begun = timing.retraces_begun(t);
     if (begun > retraces_seen) {
       latched_start = crtc.layout().start_address;
+      if (crtc.registers().r[vga::kCrtcVerticalRetraceEnd] & vga::kVerticalInterruptArmed)
+        vertical_interrupt_pending = true;
       retraces_seen = begun;
     }
     last_sync = t;
@@ -303,6 +309,12 @@ struct Vga::State {
   void write_crtc(uint8_t value) {
     sync(host.now());
     crtc.write_data(value);
+    crtc_written();
+  }
+
+  void crtc_written() {
+    if (!(crtc.registers().r[vga::kCrtcVerticalRetraceEnd] & vga::kVerticalInterruptArmed))
+      vertical_interrupt_pending = false;
     if (crtc.timing_changed()) retime();
   }
 
@@ -324,7 +336,10 @@ struct Vga::State {
   uint8_t in_3c0() { return attribute.read_index(); }
   void out_3c0(uint8_t value) { attribute.write(value); }
   uint8_t in_3c1() { return attribute.read_data(); }
-  uint8_t in_3c2() { return 0x00; }  // Input Status 0: no retrace interrupt pending
+  uint8_t in_3c2() {  // Input Status 0
+    sync(host.now());
+    return vertical_interrupt_pending ? vga::kVerticalInterruptPending : 0;
+  }
   void out_3c2(uint8_t value) {
     misc_output = value;
     retime();
@@ -587,7 +602,7 @@ void Vga::load_crtc(uint8_t index, uint8_t value) {
   State& s = *state_;
   s.sync(s.host.now());
   s.crtc.load_register(index, value);
-  if (s.crtc.timing_changed()) s.retime();
+  s.crtc_written();
 }
 
 void Vga::load_graphics(uint8_t index, uint8_t value) {

@@ -103,6 +103,26 @@ const char* kRunScript = R"(
         xor bx, bx
 )";
 
+// Until a key is pressed the screen shows what the script left, for a
+// picture to be taken: the dump that follows changes the graphics
+// controller's mode register, whose bit 6 is the 256-colour shift.
+// HOLD.TXT says the script has run and the program now waits.
+const char* kHold = R"(
+        sti
+        push ds
+        push bx
+        mov ax, cs
+        mov ds, ax
+        mov dx, hold_name
+        call create_file
+        call close_file
+        xor ah, ah
+        int 16h
+        cli
+        pop bx
+        pop ds
+)";
+
 const char* kEpilog = R"(
 ; The DAC, all 256 entries through the read index.
         mov ax, cs
@@ -241,6 +261,7 @@ fail:
 reads_name      db 'READS.BIN', 0
 dac_name        db 'DAC.BIN', 0
 planes_name     db 'PLANES.BIN', 0
+hold_name       db 'HOLD.TXT', 0
 memory_message  db 'Not enough memory for the buffers', 13, 10, '$'
 overlap_message db 'The script uses memory this program occupies', 13, 10, '$'
 file_message    db 'Cannot write the result files', 13, 10, '$'
@@ -258,7 +279,7 @@ plane           db 0
 
 }  // namespace
 
-AsmResult write_asm(const Script& script) {
+AsmResult write_asm(const Script& script, const AsmOptions& options) {
   AsmResult result;
   std::ostringstream code;
   std::ostringstream warnings;
@@ -378,7 +399,7 @@ AsmResult write_asm(const Script& script) {
     out << "        cmp ax, " << hex4(first_paragraph) << "\n        ja overlap\n"
         << "        mov ax, [2]\n        cmp ax, " << hex4(end_paragraph) << "\n        jb overlap\n";
   }
-  out << kRunScript << code.str() << kEpilog;
+  out << kRunScript << code.str() << (options.hold_for_key ? kHold : "") << kEpilog;
   result.source = out.str();
   result.warnings = warnings.str();
   return result;

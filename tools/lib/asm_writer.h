@@ -33,6 +33,12 @@ constexpr uint16_t kLastVgaPort = 0x03DF;
 constexpr uint32_t kVideoStart = 0xA0000;
 constexpr uint32_t kVideoEnd = 0xC0000;  // one past the last byte
 
-AsmResult write_asm(const Script& script);
+struct AsmOptions {
+  // After the script, wait for a key (int 16h) before the dump, so that the
+  // picture the script leaves can be taken from the screen.
+  bool hold_for_key = false;
+};
+
+AsmResult write_asm(const Script& script, const AsmOptions& options = {});
 
 }  // namespace vgascript

@@ -260,6 +260,87 @@ TEST_F(ScanOutTest, PanningStopsAtLineCompareWhenAttributeModeBit5IsSet) {
   EXPECT_EQ(at(frame, 0, 50), colour(20));  // not panned below the split
 }
 
+// The line compare across the 400 scan lines of 13h (each row shown twice):
+// the split region starts on the line after the one that matches, and the
+// frame shows the first scan line of each row.
+struct SplitCase {
+  const char* name;
+  uint16_t line_compare;
+  uint16_t start_address;
+  uint8_t panning;           // pel panning value; the compatibility bit is set
+  int first_split_row;       // the first frame row at address 0; 200 for none
+  int split_row_offset;      // frame row first_split_row + k shows memory row k + this
+};
+
+class SplitTest : public ScanOutTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SplitTest, TheSplitRegionStartsAtAddressZeroUnpanned) {
+  const SplitCase& c = GetParam();
+  unchain();
+  // Memory row r (80 bytes) holds colour r at pixel 0 and colour r + 128 at
+  // pixel 1, so that panning by a pixel shows.
+  for (int r = 0; r < 128; ++r) {
+    for (int b = 0; b < 80; ++b)
+      for (int p = 0; p < 4; ++p) vga.set_plane_byte(p, static_cast<uint16_t>(r * 80 + b), static_cast<uint8_t>(r));
+    vga.set_plane_byte(1, static_cast<uint16_t>(r * 80), static_cast<uint8_t>(r + 128));
+  }
+  // The page: memory rows from the start address hold colour 200 + (row & 31)
+  // at pixel 0 and 100 at pixel 1.
+  for (int r = 0; r < 200; ++r) {
+    const uint16_t row = static_cast<uint16_t>(c.start_address + r * 80);
+    if (row < 128 * 80) continue;  // a page at address 0 is the split region itself
+    for (int b = 0; b < 80; ++b)
+      for (int p = 0; p < 4; ++p) vga.set_plane_byte(p, static_cast<uint16_t>(row + b), static_cast<uint8_t>(200 + (r & 31)));
+    vga.set_plane_byte(1, row, 100);
+  }
+  set_start(c.start_address);
+  set_register(0x3D4, 0x18, static_cast<uint8_t>(c.line_compare));
+  set_register(0x3D4, 0x07,
+               static_cast<uint8_t>((get_register(0x3D4, 0x07) & ~0x10) | ((c.line_compare >> 4) & 0x10)));
+  set_register(0x3D4, 0x09,
+               static_cast<uint8_t>((get_register(0x3D4, 0x09) & ~0x40) | ((c.line_compare >> 3) & 0x40)));
+  set_attribute(0x10, 0x61);
+  set_panning(c.panning);
+  ASSERT_TRUE(compose_next(frame));
+  const int shift = c.panning / 2;
+  for (int y = 0; y < 200; ++y) {
+    if (y < c.first_split_row) {
+      const int page_row = c.start_address < 128 * 80 ? c.start_address / 80 + y : -1;
+      const Rgb expected = page_row >= 0 ? colour(shift == 1 ? page_row + 128 : page_row)
+                                         : colour(shift == 1 ? 100 : 200 + (y & 31));
+      ASSERT_EQ(at(frame, 0, y), expected) << "page row " << y;
+    } else {
+      const int row = y - c.first_split_row + c.split_row_offset;
+      if (row >= 128) break;  // the page's memory from here
+      ASSERT_EQ(at(frame, 0, y), colour(row)) << "split row " << y << " (not panned)";
+      ASSERT_EQ(at(frame, 1, y), colour(row + 128)) << "split row " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTest,
+    ::testing::Values(
+        // The first scan line: line 0 shows the page, line 1 on the split, so
+        // frame row k (line 2k) shows the split's second line of memory row k - 1.
+        SplitCase{"FirstLine", 0, 0x2800, 2, 1, 0},
+        // The last scan line shown: no split shows at all.
+        SplitCase{"LastLine", 399, 0x2800, 2, 200, 0},
+        // Line 397: only the last row is split off.
+        SplitCase{"LastRow", 397, 0x2800, 2, 199, 0},
+        // A status bar of 24 rows, bit 8 in the overflow register; the page
+        // lies above the split region in memory.
+        SplitCase{"StatusBarBelowAPageAbove", 351, 0x2800, 2, 176, 0},
+        // The page at address 0 is the split region's memory: the split
+        // shows the page's first rows again, unpanned.
+        SplitCase{"PageAtTheSplitsOwnMemory", 199, 0x0000, 2, 100, 0},
+        // Bit 9 (maximum scan line bit 6): past the displayed lines.
+        SplitCase{"BelowTheDisplay", 0x200, 0x2800, 0, 200, 0},
+        // An even line compare splits a row: its second scan line is already
+        // the split, and the frame shows the split from the next row.
+        SplitCase{"EvenLineSplitsARow", 200, 0x2800, 2, 101, 0}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ScanOutTest, WordAddressingReadsEverySecondOffset) {
   unchain();
   outw(0x3D4, 0xA317);  // word mode, doubleword off

@@ -158,6 +158,35 @@ TEST_F(VgaTest, OnlyTheValueAtTheLastRetraceCountsAfterManyFrames) {
   EXPECT_EQ(vga.displayed_start_address(), 0x0002);
 }
 
+// Input Status 0 bit 7: set at the start of a vertical retrace while CRTC 11h
+// bit 4 is 1; a write of bit 4 = 0 clears it and holds it clear.
+TEST_F(VgaTest, VerticalInterruptFlagIsSetByTheRetraceAfterItWasArmed) {
+  auto flag = [&] { return (in(0x3C2) & 0x80) != 0; };
+  auto retrace_end_register = [&](uint8_t value) { set_register(0x3D4, 0x11, value); };
+  host.time = 1'000'000;
+  EXPECT_FALSE(flag()) << "the mode set leaves it clear (11h = 8Eh, bit 4 clear)";
+  host.time = kRetraceStart + 10;
+  EXPECT_FALSE(flag()) << "held clear while bit 4 is 0";
+  retrace_end_register(0xBE);  // armed, interrupt line off, protect and retrace end kept
+  host.time = kFrame + kRetraceStart - 1000;
+  EXPECT_FALSE(flag()) << "armed during a retrace: the next one sets it";
+  host.time = kFrame + kRetraceStart + 1;
+  EXPECT_TRUE(flag());
+  host.time = 5 * kFrame;
+  EXPECT_TRUE(flag()) << "it stays set";
+  retrace_end_register(0xAE);
+  EXPECT_FALSE(flag());
+  retrace_end_register(0xBE);
+  host.time = 5 * kFrame + kRetraceStart;
+  EXPECT_TRUE(flag());
+  // Retraces that pass unseen while armed are found at the next look too.
+  retrace_end_register(0xAE);
+  retrace_end_register(0xBE);
+  host.time = 9 * kFrame;
+  EXPECT_TRUE(flag());
+  EXPECT_EQ(get_register(0x3D4, 0x11), 0xBE) << "the register reads back as written";
+}
+
 // The answers as the raster's formula gives them, by division from the epoch:
 // what DisplayTiming's precomputed frames must reproduce exactly.
 struct ExactRaster {
