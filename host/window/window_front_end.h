@@ -31,7 +31,9 @@
 // Where SDL's renderer draws with a software rasteriser (Mesa's llvmpipe and
 // the like), the window takes SDL's own software renderer instead, drawing
 // straight into the window's framebuffer: the same pixels at a fraction of
-// the host's time. UNCHAINED_RENDERER names SDL's render driver instead.
+// the host's time. Its presents wait for no blank; the window makes them
+// once a refresh itself (unpaced_present_due). UNCHAINED_RENDERER names
+// SDL's render driver instead.
 
 #include <chrono>
 #include <cstdint>
@@ -87,9 +89,6 @@ class WindowFrontEnd : public FrontEnd {
     std::chrono::steady_clock::time_point started, returned;
   };
   void watch_presents(std::function<void(const Presented&)> watcher) { watcher_ = std::move(watcher); }
-
-  // The name of SDL's render driver in use (once the window is open).
-  const std::string& renderer_name() const { return renderer_name_; }
 
  private:
   void open();
