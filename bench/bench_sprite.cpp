@@ -3,7 +3,9 @@
 //   BM_DecodeData        Decode_Data of a 320 x 200 run-length image, four records a stretch,
 //                        timed by hand (its name then ends in /manual_time)
 //   BM_DecodeSpr         Decode_Spr of the same four records as one range, timed by hand
-//   BM_DecodeDataBaseline  memcpy of the 64,000 pixels, four times (also for BM_DecodeSpr)
+//   BM_IncodeData        Incode_Data of four raw records of the same picture, timed by hand
+//   BM_DecodeDataBaseline  memcpy of the 64,000 pixels, four times (also for BM_DecodeSpr and
+//                        BM_IncodeData)
 //   BM_DecodeStream/0, /1  the decoder alone on the same stream, host buffer to host buffer, four
 //                        times (0: the portable decoder, 1: the best this host runs), against
 //                        BM_DecodeDataBaseline: what of Decode_Data is the decoding
@@ -124,6 +126,38 @@ void BM_DecodeSpr(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
 }
 BENCHMARK(BM_DecodeSpr)->UseManualTime();
+
+// Incode_Data of four raw 320 x 200 records of the same picture, timed by
+// hand as Decode_Data is.
+void BM_IncodeData(benchmark::State& state) {
+  boot_planar();
+  sprites original = bench::scene_record();
+  const std::vector<uint8_t> pixels = bench::picture(320, 200);
+  Decode_Init(64);
+  sprites records[kDecodesAtOnce];
+  for (auto _ : state) {
+    for (sprites& record : records) {
+      record = original;
+      record.image = pc::far_malloc(static_cast<uint32_t>(pixels.size()));
+      pc::far_copy_in(record.image, pixels.data(), pixels.size());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (sprites& record : records) {
+      Incode_Data(&record);
+      benchmark::DoNotOptimize(record.image);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    for (sprites& record : records) {
+      if (Get_Rle(&record) == 0) state.SkipWithError("a record was left raw");
+      Free(&record);
+    }
+  }
+  Free(&original);
+  Decode_End();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
+}
+BENCHMARK(BM_IncodeData)->UseManualTime();
 
 void BM_DecodeDataBaseline(benchmark::State& state) {
   const std::vector<uint8_t> pixels = bench::picture(320, 200);

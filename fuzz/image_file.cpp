@@ -114,9 +114,12 @@ int fuzz_image_file(ImageFormat format, const uint8_t* data, size_t size) {
   FUZZ_CHECK(status == kLoaded || status == kUnusableImage || (overlap && status == kOutOfMemory),
              "status " + std::to_string(status));
   if (status != kLoaded) {
+    // Out of memory, an overlap file's palettes hold the file's already.
+    Allowed palettes_filled;
+    if (status == kOutOfMemory) palettes_filled.ranges = {range_of(l.pal1, 768), range_of(l.pal2, 768)};
     FUZZ_CHECK(record.size == held.size && record.x == held.x && record.y == held.y && record.image == held.image,
                "a failed load changed the record");
-    const std::string changed = changes_since(before);
+    const std::string changed = changes_since(before, palettes_filled);
     FUZZ_CHECK(changed.empty(), "status " + std::to_string(status) + ", and yet " + changed);
     Free(&record);
     return 0;

@@ -86,9 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::current_path(dir);
   {
     Scroll scroll;
+    static fuzz::State before;
+    fuzz::capture(before);
     const std::string failure = mapfile::load(scroll, written.c_str());
     FUZZ_CHECK(failure.empty(), "the imported map does not load: " + failure);
     scroll.MemoryFree();
+    fuzz::Allowed shown;
+    shown.heap_blocks = shown.img_pal = shown.main_pal = shown.dac = shown.bios_data = true;
+    const std::string changed = fuzz::changes_since(before, shown);
+    FUZZ_CHECK(changed.empty(), "after loading the imported map and freeing it: " + changed);
   }
   std::filesystem::current_path(here);
   return 0;

@@ -1,6 +1,8 @@
 // The VGA scenario script, as vgarun and vga2asm take it: parsed from the
 // file, run on the PC (a script that stops the machine is reported with its
 // line, never thrown out of the runner), and translated to a DOS program.
+#include <algorithm>
+
 #include "fuzz/harness.h"
 #include "tools/lib/asm_writer.h"
 #include "tools/lib/scenario_runner.h"
@@ -16,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   scenario::Results results;
   scenario::Stopped stopped;
-  if (!scenario::run(*parsed.script, results, stopped))
-    FUZZ_CHECK(stopped.line >= 0 && !stopped.message.empty(), "stopped without a reason");
+  if (!scenario::run(*parsed.script, results, stopped)) {
+    const int lines = static_cast<int>(std::count(data, data + size, '\n')) + 1;
+    FUZZ_CHECK(stopped.line >= 0 && stopped.line <= lines && !stopped.message.empty(),
+               "stopped at line " + std::to_string(stopped.line) + ": " + stopped.message);
+  }
   else
     FUZZ_CHECK(results.planes.size() == 4 * 65536, "planes");
   const vgascript::AsmResult translated = vgascript::write_asm(*parsed.script);

@@ -52,7 +52,7 @@ constexpr size_t kLargestImageFile = size_t{1} << 20;
 
 /// The bytes of a PCX file's header.
 constexpr size_t kPcxHeaderBytes = 128;
-constexpr size_t kPcxTrailerBytes = 1 + vga::kPaletteBytes;  ///< marker, palette
+constexpr size_t kPcxTrailerBytes = 1 + vga::kPaletteBytes;  ///< the bytes after a PCX picture: the marker, then the palette
 constexpr uint8_t kPcxPaletteMarker = 0x0C;  ///< the byte before a PCX file's palette
 
 /// The header of the PCX file last loaded or saved; zeros at start.

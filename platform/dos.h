@@ -41,7 +41,7 @@ void moment();
 
 // ---- Ports (in al,dx / out dx,al / in ax,dx / out dx,ax) ----
 uint8_t in_byte(uint16_t port);                  ///< the byte read from port
-void out_byte(uint16_t port, uint8_t value);     ///< value written to port
+void out_byte(uint16_t port, uint8_t value);     ///< writes value to port
 uint16_t in_word(uint16_t port);                 ///< low byte from port, high byte from port + 1
 void out_word(uint16_t port, uint16_t value);    ///< low byte to port, then high byte to port + 1
 
@@ -179,13 +179,13 @@ class InterruptVector {
   FarAddr addr_{};
 };
 
-InterruptVector get_vect(uint8_t vector);                     ///< DOS function 35h
-void set_vect(uint8_t vector, InterruptHandler handler);      ///< DOS function 25h
+InterruptVector get_vect(uint8_t vector);                     ///< the vector's handler now (DOS function 35h)
+void set_vect(uint8_t vector, InterruptHandler handler);      ///< installs a handler of the program (DOS function 25h)
 void set_vect(uint8_t vector, InterruptVector saved);        ///< puts a saved vector back (DOS function 25h)
 /// The far address a handler of the program is known by.
 InterruptVector handler_address(InterruptHandler handler);
 
-void disable();  ///< cli
+void disable();  ///< cli: no interrupt is taken until enable()
 void enable();   ///< sti: a pending interrupt is taken at once
 bool interrupts_enabled();  ///< true while the interrupt flag is set
 

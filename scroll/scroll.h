@@ -68,7 +68,7 @@ class Scroll {
 
   uint32_t ScrollCount = 0;                  ///< the next map column to draw, 0..MapX - 1
   int16_t VirX = 0;                          ///< scroll distance inside the column, in tenths of a pixel
-  int16_t VirY = 0;                          ///< not used
+  int16_t VirY = 0;                          ///< not used by the scroller; kept for callers
   int16_t CopyColumn = 2;                    ///< strip byte column of the next tile column: even, 2..82
   int8_t WorkPage = 0;                       ///< the half of the virtual screen rebuilt next: 0 or 1
   pc::FarPtr<uint8_t> MapDataBuf{};          ///< the cells, column by column

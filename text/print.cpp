@@ -82,11 +82,17 @@ class Print Print;
 bool text::on_page(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!_POFF || x < 0 || y < 0 || x + width > 4 * int32_t{_VBPL} || y + height > int32_t{_VTR}) return false;
   // A page that the application placed where its last rows have no entries
-  // in the row table: those rows are not on it.
-  const pc::FarPtr<uint16_t> table = _PYOFF.ptr();
-  if (_POFF.segment() == table.segment()) {
-    const int32_t first_row = (int32_t{_POFF.offset()} - table.offset()) / 2;
-    if (first_row + y + height > kRowTableSize) return false;
+  // in its row table (the pages' or the split region's): those rows are not
+  // on it.
+  const struct {
+    pc::FarPtr<uint16_t> rows;
+    int32_t size;
+  } tables[] = {{_PYOFF.ptr(), kRowTableSize}, {_SPYOFF.ptr(), kScreenRows}};
+  for (const auto& table : tables) {
+    if (_POFF.segment() != table.rows.segment()) continue;
+    const int32_t first_row = (int32_t{_POFF.offset()} - table.rows.offset()) / 2;
+    if (first_row < 0 || first_row >= table.size) continue;
+    return first_row + y + height <= table.size;
   }
   return true;
 }

@@ -76,7 +76,8 @@ extern class Print Print;
 /// What the printers share.
 namespace text {
 /// True when the rectangle of width x height pixels at (x, y) lies wholly on
-/// the current page, and its rows have entries in the row table.
+/// the current page, and its rows have entries in the row table _POFF points
+/// into (the pages' _PYOFF or the split region's _SPYOFF).
 bool on_page(int32_t x, int32_t y, int32_t width, int32_t height);
 }  // namespace text
 

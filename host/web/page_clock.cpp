@@ -6,8 +6,11 @@
 
 namespace pc::host {
 
-PageClock::PageClock(std::function<void()> at_animation_frame)
-    : Clock(/*follows_host=*/true), at_animation_frame_(std::move(at_animation_frame)), origin_ms_(page::now_ms()) {}
+PageClock::PageClock(std::function<void()> at_animation_frame, bool jumps)
+    : Clock(/*follows_host=*/true),
+      at_animation_frame_(std::move(at_animation_frame)),
+      origin_ms_(page::now_ms()),
+      jumps_(jumps) {}
 
 PcTime PageClock::host_elapsed() const {
   const double ms = page::now_ms() - origin_ms_;
@@ -16,7 +19,7 @@ PcTime PageClock::host_elapsed() const {
 
 PcTime PageClock::catch_up() {
   const PcTime host = host_elapsed();
-  if (host > now_ + kCatchUpAfter) now_ = host;
+  if (jumps_ && host > now_ + kCatchUpAfter) now_ = host;
   return now_;
 }
 

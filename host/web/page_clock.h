@@ -11,6 +11,10 @@
 // when the page shows the newest frame and takes the keys pressed meanwhile.
 // So the PC shows its 70 frames a second whatever the display's refresh, and
 // the page draws the newest of them at each of the display's.
+//
+// Made with jumps off (a run that records its keys), it never jumps: PC time
+// only steps, and its time line is the one the virtual clock would give, so
+// that the recording replays exactly.
 
 #include <functional>
 
@@ -23,7 +27,7 @@ class PageClock : public Clock {
   static constexpr PcTime kCatchUpAfter = 50 * kMillisecond;
 
   // at_animation_frame runs at each animation frame the program waits for.
-  explicit PageClock(std::function<void()> at_animation_frame);
+  PageClock(std::function<void()> at_animation_frame, bool jumps);
 
  private:
   PcTime catch_up() override;
@@ -32,6 +36,7 @@ class PageClock : public Clock {
 
   std::function<void()> at_animation_frame_;
   double origin_ms_;
+  bool jumps_;
 };
 
 }  // namespace pc::host

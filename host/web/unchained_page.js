@@ -10,6 +10,8 @@
 //   shots=ms,ms,...           UNCHAINED_SHOTS, written into /out
 //   hashes=1                  UNCHAINED_HASHES=/out/hashes.txt
 //   time_limit_ms=ms          UNCHAINED_TIME_LIMIT_MS
+//   record=1                  UNCHAINED_RECORD=/out/keys-recorded.txt: the
+//                             keys the program received, as a key script
 // A parameter not among them is reported and the program is not started.
 //
 // For a driver: UnchainedPage.result is null while the program runs, then
@@ -119,6 +121,7 @@ var UnchainedPage = (function () {
     shots: function (value) { ENV.UNCHAINED_SHOTS = value; },
     hashes: function (value) { if (value !== '0') ENV.UNCHAINED_HASHES = '/out/hashes.txt'; },
     time_limit_ms: function (value) { ENV.UNCHAINED_TIME_LIMIT_MS = value; },
+    record: function (value) { if (value !== '0') ENV.UNCHAINED_RECORD = '/out/keys-recorded.txt'; },
     keys: function (value) { keysUrl = value; },
   };
   var keysUrl = null;
@@ -147,7 +150,7 @@ var UnchainedPage = (function () {
   };
 
   if (unknown.length) {
-    say('Unknown setting in the address: ' + unknown.join(', ') + ' (frontend, keys, shots, hashes, time_limit_ms); ' +
+    say('Unknown setting in the address: ' + unknown.join(', ') + ' (frontend, keys, shots, hashes, time_limit_ms, record); ' +
         'the program was not started.');
     page.result = { status: 2, output: '' };
   }

@@ -47,7 +47,7 @@ PageFrontEnd::~PageFrontEnd() {
 }
 
 std::unique_ptr<Clock> PageFrontEnd::make_clock() {
-  return std::make_unique<PageClock>([this] { animation_frame(); });
+  return std::make_unique<PageClock>([this] { animation_frame(); }, /*jumps=*/settings_.record_path.empty());
 }
 
 void PageFrontEnd::attach(Machine& machine) {

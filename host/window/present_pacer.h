@@ -87,6 +87,7 @@ class PresentPacer {
 
   // A picture waits to be shown: a new frame, or the window needs drawing again.
   void picture_waiting() { waiting_ = true; }
+  bool waiting() const { return waiting_; }
 
   // Whether to present now: a picture waits, and now lies in the window
   // before an expected blank (or no present has been made yet).

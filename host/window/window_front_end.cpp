@@ -178,7 +178,8 @@ void WindowFrontEnd::present(const Frame& frame, uint64_t frame_number, PcTime t
 }
 
 void WindowFrontEnd::show_if_due(std::chrono::steady_clock::time_point now) {
-  if (!renderer_ || !pacer_.due(host_time(now))) return;
+  if (!renderer_) return;
+  if (renderer_vsyncs_ ? !pacer_.due(host_time(now)) : !unpaced_present_due(now)) return;
   // Nothing to see; and a present there may wait for a blank that never comes.
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
   draw();
@@ -204,15 +205,24 @@ void WindowFrontEnd::draw() {
   const auto started = std::chrono::steady_clock::now();
   SDL_RenderPresent(renderer_);
   const auto returned = std::chrono::steady_clock::now();
-  pacer_.presented(host_time(started), host_time(renderer_vsyncs_ ? returned : blank_after(started)));
+  if (!renderer_vsyncs_) last_blank_ = blank_after(started);
+  pacer_.presented(host_time(started), host_time(renderer_vsyncs_ ? returned : last_blank_));
   if (watcher_) watcher_(Presented{latest_number_, started, returned});
 }
 
 // A renderer whose presents wait for nothing (SDL's software renderer) would
-// present every frame of the PC's 70 a second, more than a display shows. Its
-// presents are taken by the pacer as if they had waited for the next blank on
-// a grid of the display's refresh, so that it presents once a refresh, in the
-// stretch before a blank, as with vsync; the program is held for none.
+// present every frame of the PC's 70 a second, more than a display shows:
+// its presents are made once a refresh, each for a blank on a grid of the
+// display's refresh, from a little before it on (the frame newest then), and
+// late too, when the program let no time pass for the window before: such a
+// present holds the program for nothing, so a late one costs nothing but
+// being late.
+bool WindowFrontEnd::unpaced_present_due(std::chrono::steady_clock::time_point now) const {
+  if (!pacer_.waiting()) return false;
+  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(blank_period_);
+  return now >= last_blank_ + period - std::chrono::duration_cast<std::chrono::steady_clock::duration>(pacer_.lead());
+}
+
 std::chrono::steady_clock::time_point WindowFrontEnd::blank_after(std::chrono::steady_clock::time_point t) const {
   const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(blank_period_);
   if (period <= period.zero() || t < blank_origin_) return t;

@@ -31,7 +31,9 @@
 // Where SDL's renderer draws with a software rasteriser (Mesa's llvmpipe and
 // the like), the window takes SDL's own software renderer instead, drawing
 // straight into the window's framebuffer: the same pixels at a fraction of
-// the host's time. UNCHAINED_RENDERER names SDL's render driver instead.
+// the host's time. Its presents wait for no blank; the window makes them
+// once a refresh itself (unpaced_present_due). UNCHAINED_RENDERER names
+// SDL's render driver instead.
 
 #include <chrono>
 #include <cstdint>
@@ -88,9 +90,6 @@ class WindowFrontEnd : public FrontEnd {
   };
   void watch_presents(std::function<void(const Presented&)> watcher) { watcher_ = std::move(watcher); }
 
-  // The name of SDL's render driver in use (once the window is open).
-  const std::string& renderer_name() const { return renderer_name_; }
-
  private:
   void open();
   bool create_renderer(const std::string& driver);
@@ -99,6 +98,7 @@ class WindowFrontEnd : public FrontEnd {
   void draw();
   void draw_picture(int width, int height);
   std::chrono::steady_clock::time_point blank_after(std::chrono::steady_clock::time_point t) const;
+  bool unpaced_present_due(std::chrono::steady_clock::time_point now) const;
   void draw_canvas(SDL_Texture*& texture, int& texture_w, int& texture_h, const struct Canvas& canvas, int width,
                    int height, bool centred_at_scale);
   void pump_events();
@@ -136,6 +136,7 @@ class WindowFrontEnd : public FrontEnd {
   bool renderer_vsyncs_ = true;       // its presents wait for the host's blank
   PresentPacer::Duration blank_period_{};  // else, its presents are paced on this grid
   std::chrono::steady_clock::time_point blank_origin_{};
+  std::chrono::steady_clock::time_point last_blank_{};  // the blank the last present was for
   std::unique_ptr<Frame> latest_;     // the newest picture of the PC
   uint64_t latest_number_ = 0;
   PcTime latest_time_ = 0;

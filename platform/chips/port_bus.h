@@ -91,7 +91,7 @@ class PortBus {
     OutHandler out;
     void* device;
   };
-  // Out of line, so that the word claim's path stays short where it is inlined.
+  // out16 of a port with no word claim: the low byte to the port, the high byte to the port above.
   void out16_as_bytes(uint16_t port, uint16_t value);
   struct WordClaim {
     OutWordHandler out;

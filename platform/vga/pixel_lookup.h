@@ -1,7 +1,7 @@
 #pragma once
 // The scan-out's last step: a line of colour indices into RGB bytes through
-// the DAC. The portable lookup works on any host; the AVX-512 one
-// (pixel_lookup_avx512.cpp) gives the same bytes with byte permutes.
+// the DAC. The portable lookup (scanout.cpp) works on any host; the AVX-512
+// one (pixel_lookup_avx512.cpp) gives the same bytes with byte permutes.
 
 #include <array>
 #include <cstdint>
@@ -30,17 +30,9 @@ struct DacColours {
   } components;
 };
 
-// The colours of dac as they stand; with_components fills the permute tables too.
-void take_dac_colours(const Dac& dac, bool with_components, DacColours& out);
-
 // The RGB bytes of pixels row[0 .. count) into rgb: how many it did, from the
 // first on (a multiple of 64, perhaps 0). Only where the host has AVX-512F,
 // BW and VBMI.
 int look_up_avx512_vbmi(const DacColours::Components& components, const uint8_t* row, int count, uint8_t* rgb);
-
-// The RGB bytes of pixels row[0 .. count) into rgb, portably. With
-// room_after, it may store two bytes of its own past the last pixel's, which
-// the caller overwrites next.
-void look_up_portably(const DacColours& colours, const uint8_t* row, int count, uint8_t* rgb, bool room_after);
 
 }  // namespace pc

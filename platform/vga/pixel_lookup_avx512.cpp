@@ -1,7 +1,9 @@
 // The AVX-512 pixel lookup, in a file of its own so that only this kernel is
 // compiled for instructions that not every host has; the scan-out calls it
 // where host_cpu_features() says they are there.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("align-loops=64")
+#endif
 
 #include "platform/vga/pixel_lookup.h"
 

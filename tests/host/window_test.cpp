@@ -742,6 +742,9 @@ int64_t measure_refresh() {
   FrameRecorder recorder;
   Settings settings;
   settings.front_end = FrontEndChoice::Window;
+  // The pacing is measured, not the scaling: whole multiples, one step in
+  // SDL, keep the software scaling of a sanitizer build on a busy host out of it.
+  settings.scale = ScaleMode::Integer;
   auto front_end = std::make_unique<WindowFrontEnd>(settings, recorder);
   std::vector<WindowFrontEnd::Presented> presents;
   presents.reserve(4096);

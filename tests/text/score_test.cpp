@@ -160,6 +160,29 @@ TEST_F(ScoreBoard, ElementsNotWhollyOnThePageAreLeftOut) {
   }
 }
 
+TEST_F(ScoreBoard, DrawsIntoTheSplitRegionAsOntoAPage) {
+  // The split region's rows lie where page 0's first rows lie without a
+  // split: the board drawn into either leaves the same bytes there.
+  constexpr uint16_t kBarBytes = 24 * 80;
+  auto bar_bytes = [] {
+    std::vector<uint8_t> bytes;
+    for (int plane = 0; plane < 4; ++plane)
+      for (uint16_t offset = 0; offset < kBarBytes; ++offset)
+        bytes.push_back(pc::machine().vga().plane_byte(plane, offset));
+    return bytes;
+  };
+  paint_page(0);
+  score_.ViewScoreBoard(0, 0);
+  const std::vector<uint8_t> on_page = bar_bytes();
+
+  paint_page(0);
+  Split_Screen(176);
+  Use_Region(Split_Region());
+  score_.ViewScoreBoard(0, 0);
+  EXPECT_EQ(bar_bytes(), on_page);
+  EXPECT_EQ(pc::machine().vga().plane_byte(0, kBarBytes), background(0, 24)) << "nothing below the bar's rows";
+}
+
 TEST(ScoreValues, SettersStoreTheirValueAndTheScoreStopsAtItsLargest) {
   Score values;
   values.SetHiScore(123456);

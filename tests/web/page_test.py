@@ -14,6 +14,8 @@ checks that
     keys held are let go when the page loses the focus, and Esc ends the
     program, after which the page shows the closing line with the free
     far-heap figure and the exit status;
+  - a run played in the page and recorded (record=1) replays natively,
+    headless, frame for frame;
   - with --game, the page of examples/out_of_tree_game built against the
     installed web package runs headless and shows its red block.
 A picture that differs is written beside the reference as NAME.actual.png,
@@ -111,6 +113,41 @@ class Tests:
     def close(self):
         self.browser.close()
         self.server.shutdown()
+
+    def test_a_played_run_recorded_in_the_page_replays_natively_frame_for_frame(self):
+        page = self.open("?record=1&hashes=1")
+        try:
+            page.wait_for("UnchainedPage.framesDrawn > 10", 30)
+            page.hold("ArrowRight", 0.4)
+            page.hold("F4", 0.1)
+            page.hold("ArrowDown", 0.3)
+            page.pump(0.3)
+            page.hold("Escape", 0.1)
+            result = wait_result(page, 30)
+            assert result["status"] == 0, "the page's run ended with status %r" % result["status"]
+            read = lambda name: base64.b64decode(page.evaluate("UnchainedPage.readFile('/out/%s')" % name)).decode()
+            recording, hashes = read("keys-recorded.txt"), read("hashes.txt")
+            self.no_errors(page)
+        finally:
+            page.close()
+        assert "down right" in recording and "down esc" in recording, "the recording is %r" % recording
+        with tempfile.TemporaryDirectory() as scratch:
+            keys = os.path.join(scratch, "keys.txt")
+            with open(keys, "w") as f:
+                f.write(recording)
+            env = dict(os.environ, UNCHAINED_FRONTEND="headless", UNCHAINED_KEYS=keys,
+                       UNCHAINED_HASHES=os.path.join(scratch, "hashes.txt"), UNCHAINED_TIME_LIMIT_MS="60000")
+            run = subprocess.run([os.path.join(self.native, "bin", "demo")], cwd=os.path.join(self.native, "assets"),
+                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_SECONDS)
+            assert run.returncode == 0, "the native replay ended with status %d" % run.returncode
+            with open(os.path.join(scratch, "hashes.txt")) as f:
+                replayed = f.read()
+        if hashes != replayed:
+            page_lines, native_lines = hashes.splitlines(), replayed.splitlines()
+            first = next((i for i, (a, b) in enumerate(zip(page_lines, native_lines)) if a != b),
+                         min(len(page_lines), len(native_lines)))
+            raise AssertionError("the native replay's frames differ from the page's from frame %d on "
+                                 "(%d frames in the page, %d replayed)" % (first + 1, len(page_lines), len(native_lines)))
 
     def test_bad_settings_in_the_address_and_the_time_limit(self):
         cases = [
