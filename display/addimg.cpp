@@ -155,13 +155,15 @@ int16_t shown_page;
 int16_t waiting_page = kNoPage;  // handed to the display, not yet taken by a retrace
 int16_t drawn_page;
 
-// CRTC 11h bit 4 to 0 and back to 1: Input Status 0 bit 7 clears and is set
-// again at the start of the next vertical retrace. Bit 5 keeps the flag off
-// the interrupt line; the rest of the register (the protect bit, the end of
-// the retrace) stays.
+// CRTC 11h bit 4 to 0 and back to 1 with the vertical interrupt enabled
+// (bit 5 clear): Input Status 0 bit 7 clears and is set again at the start
+// of the next vertical retrace. The rest of the register (the protect bit,
+// the end of the retrace) stays. No handler is needed: the program only
+// reads the flag, and where a card wires the interrupt to IRQ 2 the BIOS
+// acknowledges it.
 void arm_retrace_flag() {
   pc::out_byte(vga::kCrtcIndex, vga::kCrtcVerticalRetraceEnd);
-  const uint8_t value = static_cast<uint8_t>(pc::in_byte(vga::kCrtcData) | vga::kVerticalInterruptOff);
+  const uint8_t value = static_cast<uint8_t>(pc::in_byte(vga::kCrtcData) & ~vga::kVerticalInterruptDisabled);
   pc::out_byte(vga::kCrtcData, static_cast<uint8_t>(value & ~vga::kVerticalInterruptArmed));
   pc::out_byte(vga::kCrtcData, static_cast<uint8_t>(value | vga::kVerticalInterruptArmed));
 }

@@ -206,7 +206,7 @@ void Use_Region(const ScreenRegion& region);
 // start of a retrace), and the program draws into the third, so it need not
 // wait for the retrace after each frame. Whether the retrace has come is read
 // from Input Status 0 bit 7, the vertical interrupt flag, which Triple_Flip
-// clears (CRTC 11h bit 4) after each start address it writes.
+// clears and arms (CRTC 11h bits 4 and 5) with each start address it writes.
 
 /// Shows page 0 (waiting for the retrace that takes it) and makes page 1 the
 /// drawing page (_POFF := _PPOFF[1]). Returns 1, or 0 with nothing changed

@@ -38,6 +38,7 @@ constexpr uint8_t kVerticalRetrace = 0x08;
 
 // ---- Input Status 0 ----
 constexpr uint8_t kVerticalInterruptPending = 0x80;  // a vertical retrace has begun since CRTC 11h bit 4 was set
+constexpr uint8_t kInputStatus0Inputs = 0x70;        // bits 4-6: the switch sense and the feature inputs, read as 1
 
 // ---- Misc output ----
 constexpr uint8_t kColourAddressing = 0x01;
@@ -74,7 +75,7 @@ constexpr uint8_t kCrtcStartHigh = 0x0C;
 constexpr uint8_t kCrtcStartLow = 0x0D;
 constexpr uint8_t kCrtcVerticalRetraceEnd = 0x11;  // bit 7 protects registers 00-07
 constexpr uint8_t kVerticalInterruptArmed = 0x10;  // 11h bit 4: 0 clears Input Status 0 bit 7 and holds it clear
-constexpr uint8_t kVerticalInterruptOff = 0x20;    // 11h bit 5: 1 keeps the flag off the interrupt line
+constexpr uint8_t kVerticalInterruptDisabled = 0x20;  // 11h bit 5: 1 disables the vertical interrupt
 constexpr uint8_t kCrtcOverflow = 0x07;            // bit 4: line compare bit 8
 constexpr uint8_t kCrtcMaxScanLine = 0x09;         // bits 0-4 scan lines per row - 1, bit 6 line compare bit 9,
                                                    // bit 7 double scan

@@ -53,9 +53,10 @@ struct Vga::State {
   uint16_t last_status_read = 0x100;  // none yet
   uint64_t retraces_seen = 0;  // retraces begun since the timing's epoch, as of last_sync
   PcTime last_sync = 0;
-  // Input Status 0 bit 7: a vertical retrace has begun while CRTC 11h bit 4
-  // let the flag be set; a write of bit 4 = 0 clears it and holds it clear.
-  // (The interrupt line itself is not wired to the interrupt controller.)
+  // Input Status 0 bit 7: a vertical retrace has begun while CRTC 11h let
+  // the vertical interrupt come (bit 4 set, bit 5 clear); a write of bit 4 =
+  // 0 clears it and holds it clear. The interrupt line itself is not wired
+  // to the interrupt controller, as on many VGA cards.
   bool vertical_interrupt_pending = false;
 
   // CPU addresses that reach every plane at the same offset (neither chain-4
@@ -288,7 +289,8 @@ struct Vga::State {
     const uint64_t begun = timing.retraces_begun(t);
     if (begun > retraces_seen) {
       latched_start = crtc.layout().start_address;
-      if (crtc.registers().r[vga::kCrtcVerticalRetraceEnd] & vga::kVerticalInterruptArmed)
+      const uint8_t retrace_end = crtc.registers().r[vga::kCrtcVerticalRetraceEnd];
+      if ((retrace_end & vga::kVerticalInterruptArmed) && !(retrace_end & vga::kVerticalInterruptDisabled))
         vertical_interrupt_pending = true;
       retraces_seen = begun;
     }
@@ -338,7 +340,7 @@ struct Vga::State {
   uint8_t in_3c1() { return attribute.read_data(); }
   uint8_t in_3c2() {  // Input Status 0
     sync(host.now());
-    return vertical_interrupt_pending ? vga::kVerticalInterruptPending : 0;
+    return static_cast<uint8_t>(vga::kInputStatus0Inputs | (vertical_interrupt_pending ? vga::kVerticalInterruptPending : 0));
   }
   void out_3c2(uint8_t value) {
     misc_output = value;

@@ -159,32 +159,38 @@ TEST_F(VgaTest, OnlyTheValueAtTheLastRetraceCountsAfterManyFrames) {
 }
 
 // Input Status 0 bit 7: set at the start of a vertical retrace while CRTC 11h
-// bit 4 is 1; a write of bit 4 = 0 clears it and holds it clear.
+// bit 4 is 1 and bit 5 (interrupt disabled) is 0; a write of bit 4 = 0 clears
+// it and holds it clear. Bits 4-6 read 1.
 TEST_F(VgaTest, VerticalInterruptFlagIsSetByTheRetraceAfterItWasArmed) {
   auto flag = [&] { return (in(0x3C2) & 0x80) != 0; };
   auto retrace_end_register = [&](uint8_t value) { set_register(0x3D4, 0x11, value); };
   host.time = 1'000'000;
-  EXPECT_FALSE(flag()) << "the mode set leaves it clear (11h = 8Eh, bit 4 clear)";
+  EXPECT_EQ(in(0x3C2), 0x70) << "the mode set leaves it clear (11h = 8Eh, bit 4 clear)";
   host.time = kRetraceStart + 10;
   EXPECT_FALSE(flag()) << "held clear while bit 4 is 0";
-  retrace_end_register(0xBE);  // armed, interrupt line off, protect and retrace end kept
+  retrace_end_register(0x9E);  // armed; the protect bit and the retrace end kept
   host.time = kFrame + kRetraceStart - 1000;
   EXPECT_FALSE(flag()) << "armed during a retrace: the next one sets it";
   host.time = kFrame + kRetraceStart + 1;
-  EXPECT_TRUE(flag());
+  EXPECT_EQ(in(0x3C2), 0xF0);
   host.time = 5 * kFrame;
   EXPECT_TRUE(flag()) << "it stays set";
-  retrace_end_register(0xAE);
+  retrace_end_register(0x8E);
   EXPECT_FALSE(flag());
-  retrace_end_register(0xBE);
-  host.time = 5 * kFrame + kRetraceStart;
+  retrace_end_register(0x9E);
+  host.time = 5 * kFrame + kRetraceStart + 1;
   EXPECT_TRUE(flag());
   // Retraces that pass unseen while armed are found at the next look too.
-  retrace_end_register(0xAE);
-  retrace_end_register(0xBE);
+  retrace_end_register(0x8E);
+  retrace_end_register(0x9E);
   host.time = 9 * kFrame;
   EXPECT_TRUE(flag());
-  EXPECT_EQ(get_register(0x3D4, 0x11), 0xBE) << "the register reads back as written";
+  EXPECT_EQ(get_register(0x3D4, 0x11), 0x9E) << "the register reads back as written";
+  // With the interrupt disabled (bit 5) no retrace sets it.
+  retrace_end_register(0xAE);
+  retrace_end_register(0xBE);
+  host.time = 12 * kFrame;
+  EXPECT_FALSE(flag());
 }
 
 // The answers as the raster's formula gives them, by division from the epoch:
