@@ -124,6 +124,7 @@ size_t opaque_uses(const PngPicture& picture, const std::vector<uint8_t>& indice
 void sprites_build(const std::vector<std::string>& args, const std::map<std::string, std::string>& options) {
   const std::string& out = args[0];
   const std::vector<std::string> inputs(args.begin() + 1, args.end());
+  for (const std::string& input : inputs) refuse_output_onto_input(out, input);
   const uint8_t transparent = *index_option(options, "--transparent", uint8_t{0});
   const bool dither = options.count("--dither") != 0;
   std::optional<Palette> given;
@@ -226,6 +227,7 @@ void sprites_extract(const std::vector<std::string>& args, const std::map<std::s
 }
 
 void sprites_sheet(const std::vector<std::string>& args, const std::map<std::string, std::string>&) {
+  refuse_output_onto_input(args[1], args[0]);
   const SpriteFile file = read_sprite_file(args[0]);
   if (file.entries.empty()) fail(args[0] + ": the file holds no sprites to show");
   const art::RgbPicture sheet = art::sprite_sheet_rgb(sprite_images(file, args[0]), file.palette);
@@ -290,6 +292,8 @@ void palette_convert(const std::vector<std::string>& args, const std::map<std::s
   if (ext != ".pal" && ext != ".gpl" && ext != ".png")
     usage_error(args[1] + ": a palette is written as .pal (the engine's, or with --jasc a JASC palette), .gpl or .png");
   if (options.count("--jasc") && ext != ".pal") usage_error("--jasc writes a .pal file");
+  // A .png read is a picture's colour map or a swatch; the swatch written over it would lose the picture.
+  if (ext == ".png") refuse_output_onto_input(args[1], args[0]);
   const Palette palette = read_any_palette(args[0]);
   if (ext == ".gpl")
     write_file(args[1], format_gpl(palette, stem_of(args[1])));
@@ -316,6 +320,7 @@ class DiskFiles : public TiledFiles {
 
 void map_import(const std::vector<std::string>& args, const std::map<std::string, std::string>& options) {
   const std::string& path = args[0];
+  refuse_output_onto_input(args[1], path);
   const std::string ext = extension_of(path);
   if (ext != ".tmx" && ext != ".tmj" && ext != ".json" && ext != ".xml")
     usage_error(path + ": a Tiled map is a .tmx (XML) or .tmj (JSON) file");
@@ -357,6 +362,7 @@ void map_export(const std::vector<std::string>& args, const std::map<std::string
 }
 
 void map_render(const std::vector<std::string>& args, const std::map<std::string, std::string>&) {
+  refuse_output_onto_input(args[1], args[0]);
   const MapFile file = read_map_file(args[0]);
   const IndexedPicture picture = map_picture(file);
   Palette shown = file.palette;

@@ -30,6 +30,12 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
+void refuse_output_onto_input(const std::string& output, const std::string& input) {
+  std::error_code why;
+  if (std::filesystem::equivalent(output, input, why))
+    usage_error(output + ": is also the input " + input + ", which it would replace: name another output");
+}
+
 std::string why_not_writable(const std::string& path) {
   util::ReplacingFile probe;
   std::string error;

@@ -38,6 +38,10 @@ std::vector<uint8_t> read_file(const std::string& path, size_t limit = kLargestI
 // The bytes, written beside the file and renamed over it once complete.
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 void write_file(const std::string& path, const std::string& bytes);
+// Failure with status 2 when `output` is the same file as `input` (also
+// through another name or a link): writing it would replace the input with
+// a file of another kind.
+void refuse_output_onto_input(const std::string& output, const std::string& input);
 // Why path cannot be written to (after the engine's saver left it alone).
 std::string why_not_writable(const std::string& path);
 // The path as the engine's loaders and savers take it: with a '.' in it

@@ -47,11 +47,20 @@ struct Header {
 
 bool read_header(png_structp png, png_infop info, Header& header) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_user_limits(png, kLargestPngSide, kLargestPngSide);
+  // libpng takes any size the format allows, so that a picture too large for
+  // the converter is told as such (its own limit says only "Invalid IHDR data").
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_read_info(png, info);
   int depth = 0, interlace = 0;
   png_get_IHDR(png, info, &header.width, &header.height, &depth, &header.colour_type, &interlace, nullptr, nullptr);
-  if (size_t{header.width} * header.height > kLargestPngPixels) png_error(png, "the picture is too large");
+  if (header.width > kLargestPngSide || header.height > kLargestPngSide ||
+      size_t{header.width} * header.height > kLargestPngPixels) {
+    char message[160];
+    std::snprintf(message, sizeof message, "the picture is %lu x %lu pixels; the converter takes at most %d on a side and %zu in all",
+                  static_cast<unsigned long>(header.width), static_cast<unsigned long>(header.height), kLargestPngSide,
+                  kLargestPngPixels);
+    png_error(png, message);
+  }
   header.indexed = header.colour_type == PNG_COLOR_TYPE_PALETTE;
   if (header.indexed) {
     png_colorp entries = nullptr;

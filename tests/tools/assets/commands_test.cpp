@@ -252,6 +252,39 @@ TEST(Commands, AFailedWriteLeavesTheOldFileAndNoTemporaryOne) {
   EXPECT_EQ(files, 4u);  // old.spr, bad.png, ok.png, locked/old.pal
 }
 
+// An output that is one of the command's inputs, by its name or another
+// (a hard link), would replace the input with a file of another kind: it is
+// refused and the input kept. A conversion in place keeps the file's kind
+// and still works.
+TEST(Commands, AnOutputOntoItsOwnInputIsRefusedAndTheInputKept) {
+  TempDir dir;
+  write_bytes(dir / "pic.png", testing::rgba_png(3, 2, few_colours(3, 2, 1)));
+  std::filesystem::create_hard_link(dir / "pic.png", dir / "same.spr");
+  std::filesystem::copy_file(demo_asset("acad.map"), dir / "acad.map");
+  std::filesystem::copy_file(demo_asset("vorlan.spr"), dir / "vorlan.spr");
+  pc::host::testing::write_text(dir / "level.tmx", "<map/>");
+  const std::vector<std::vector<std::string>> cases = {
+      {"sprites", "build", "pic.png", "pic.png"},
+      {"sprites", "build", "same.spr", "pic.png"},
+      {"sprites", "build", "./pic.png", "vorlan.spr", "pic.png", "--encode"},
+      {"sprites", "sheet", "vorlan.spr", "vorlan.spr"},
+      {"map", "render", "acad.map", "./acad.map"},
+      {"map", "import", "level.tmx", "level.tmx"},
+      {"palette", "convert", "pic.png", "pic.png"},
+  };
+  const std::vector<uint8_t> pic = bytes_of(dir / "pic.png");
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+    expect_refused(run_tool(args, dir.path()), 2, "is also the input");
+  }
+  EXPECT_EQ(bytes_of(dir / "pic.png"), pic);
+  EXPECT_EQ(bytes_of(dir / "acad.map"), bytes_of(demo_asset("acad.map")));
+  EXPECT_EQ(bytes_of(dir / "vorlan.spr"), bytes_of(demo_asset("vorlan.spr")));
+  EXPECT_EQ(pc::host::testing::read_text(dir / "level.tmx"), "<map/>");
+  expect_done(run_tool({"image", "convert", "pic.png", "pic.png"}, dir.path()));
+  EXPECT_EQ(read_png(dir / "pic.png").width, 3);
+}
+
 // The tool on a terminal (a pseudo-terminal here): standard error shows the
 // progress of hundreds of pictures; redirected, it shows none.
 TEST(Commands, ProgressShowsOnATerminalOnly) {

@@ -3,6 +3,7 @@
 #include "tools/assets/png_codec.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "tests/tools/assets/assets_fixture.h"
 
@@ -74,12 +75,29 @@ TEST(PngCodec, DamagedAndHostileFilesAreRefusedWithAReason) {
   const std::string text = "GIF89a not a png";
   EXPECT_FALSE(decode_png(reinterpret_cast<const uint8_t*>(text.data()), text.size(), p, error));
   EXPECT_EQ(error, "not a PNG file");
-  // A header asking for 100000 x 100000 pixels: refused before any of them is allocated.
-  std::vector<uint8_t> huge = good;
-  const uint8_t side[4] = {0x00, 0x01, 0x86, 0xA0};
-  std::copy(side, side + 4, huge.begin() + 16);
-  std::copy(side, side + 4, huge.begin() + 20);
-  EXPECT_FALSE(decode_png(huge.data(), huge.size(), p, error));
+  // Headers (with their checksums right) asking for more pixels than the
+  // converter takes: refused before any of them is allocated, saying the size.
+  const struct {
+    uint32_t width, height;
+    std::string said;
+  } sizes[] = {
+      {100000, 100000, "the picture is 100000 x 100000 pixels; the converter takes at most 16384 on a side"},
+      {0x7FFFFFFF, 1, "the picture is 2147483647 x 1 pixels"},
+      {16385, 1, "the picture is 16385 x 1 pixels"},
+      {4097, 4097, "the picture is 4097 x 4097 pixels"},
+      {0, 30, "Invalid IHDR data"},
+  };
+  for (const auto& size : sizes) {
+    std::vector<uint8_t> header = good;
+    for (int i = 0; i < 4; ++i) {
+      header[16 + i] = static_cast<uint8_t>(size.width >> (24 - 8 * i));
+      header[20 + i] = static_cast<uint8_t>(size.height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0, header.data() + 12, 17);  // "IHDR" and its 13 bytes
+    for (int i = 0; i < 4; ++i) header[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    EXPECT_FALSE(decode_png(header.data(), header.size(), p, error));
+    EXPECT_EQ(error.rfind(size.said, 0), 0u) << error;
+  }
 }
 
 }  // namespace
