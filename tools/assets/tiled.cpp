@@ -88,6 +88,27 @@ bool check_count(const Layer& layer, std::string& error) {
 
 // ---- XML ----
 
+// A number field that is there but is no whole number: Tiled writes whole
+// numbers, and reading "320" or 1e300 as 0 would blame the wrong thing.
+constexpr int kLargestNumber = 1000000000;
+
+struct NotANumber : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+int xml_int(const pugi::xml_node& node, const char* name, int absent = 0) {
+  const pugi::xml_attribute attribute = node.attribute(name);
+  if (!attribute) return absent;
+  const std::string_view text = attribute.value();
+  int value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || status != std::errc() || end != text.data() + text.size() || value <= -kLargestNumber ||
+      value >= kLargestNumber)
+    throw NotANumber(std::string("<") + node.name() + "> " + name + "=\"" + util::excerpt(std::string(text), 20) +
+                     "\" is not a whole number of at most 9 digits");
+  return value;
+}
+
 void xml_properties(const pugi::xml_node& node, Properties& properties) {
   for (const pugi::xml_node& p : node.child("properties").children("property")) {
     const pugi::xml_attribute value = p.attribute("value");
@@ -97,17 +118,17 @@ void xml_properties(const pugi::xml_node& node, Properties& properties) {
 
 bool xml_tileset_fields(const pugi::xml_node& node, Tileset& t, std::string& error) {
   t.name = node.attribute("name").as_string();
-  t.tile_width = node.attribute("tilewidth").as_int();
-  t.tile_height = node.attribute("tileheight").as_int();
-  t.spacing = node.attribute("spacing").as_int();
-  t.margin = node.attribute("margin").as_int();
-  t.tile_count = node.attribute("tilecount").as_int();
-  t.columns = node.attribute("columns").as_int();
+  t.tile_width = xml_int(node, "tilewidth");
+  t.tile_height = xml_int(node, "tileheight");
+  t.spacing = xml_int(node, "spacing");
+  t.margin = xml_int(node, "margin");
+  t.tile_count = xml_int(node, "tilecount");
+  t.columns = xml_int(node, "columns");
   const pugi::xml_node image = node.child("image");
   if (image) {
     t.image = image.attribute("source").as_string();
-    t.image_width = image.attribute("width").as_int();
-    t.image_height = image.attribute("height").as_int();
+    t.image_width = xml_int(image, "width");
+    t.image_height = xml_int(image, "height");
     if (t.image.empty()) return fail(error, "tile set \"" + t.name + "\" has an image without a source");
   } else {
     t.image_collection = true;
@@ -149,8 +170,8 @@ bool xml_layers(const pugi::xml_node& parent, Map& map, int depth, std::string& 
     xml_properties(node, layer.properties);
     if (tag == "layer") {
       layer.kind = "tilelayer";
-      layer.width = node.attribute("width").as_int();
-      layer.height = node.attribute("height").as_int();
+      layer.width = xml_int(node, "width");
+      layer.height = xml_int(node, "height");
       if (!check_size(layer.width, layer.height, "layer \"" + layer.name + "\"", error)) return false;
       if (!xml_layer_data(node.child("data"), layer, error)) return false;
       map.layers.push_back(std::move(layer));
@@ -194,10 +215,14 @@ void json_properties(const json& node, Properties& properties) {
 
 int json_int(const json& node, const char* key) {
   const auto it = node.find(key);
-  if (it == node.end() || !it->is_number()) return 0;
-  const double value = it->get<double>();
-  if (!(value > -1e9 && value < 1e9)) return 0;
-  return static_cast<int>(value);
+  if (it == node.end()) return 0;
+  if (it->is_number()) {
+    const double value = it->get<double>();
+    if (value > -kLargestNumber && value < kLargestNumber && value == static_cast<int>(value))
+      return static_cast<int>(value);
+  }
+  throw NotANumber(std::string("\"") + key + "\": " + util::excerpt(it->dump(), 20) +
+                   " is not a whole number of at most 9 digits");
 }
 
 std::string json_string(const json& node, const char* key) {
@@ -298,25 +323,31 @@ bool parse_tmx(const uint8_t* data, size_t size, Map& map, std::string& error) {
   if (!parsed) return fail(error, std::string("not XML: ") + parsed.description() + " at byte " + std::to_string(parsed.offset));
   const pugi::xml_node root = doc.child("map");
   if (!root) return fail(error, "not a Tiled map (no <map> element)");
-  Map out;
-  out.orientation = root.attribute("orientation").as_string("orthogonal");
-  out.width = root.attribute("width").as_int();
-  out.height = root.attribute("height").as_int();
-  out.tile_width = root.attribute("tilewidth").as_int();
-  out.tile_height = root.attribute("tileheight").as_int();
-  out.infinite = root.attribute("infinite").as_int() != 0;
-  xml_properties(root, out.properties);
-  for (const pugi::xml_node& node : root.children("tileset")) {
-    Tileset t;
-    t.first_gid = node.attribute("firstgid").as_uint(1);
-    t.source = node.attribute("source").as_string();
-    if (t.source.empty() && !xml_tileset_fields(node, t, error)) return false;
-    out.tilesets.push_back(std::move(t));
+  try {
+    Map out;
+    out.orientation = root.attribute("orientation").as_string("orthogonal");
+    out.width = xml_int(root, "width");
+    out.height = xml_int(root, "height");
+    out.tile_width = xml_int(root, "tilewidth");
+    out.tile_height = xml_int(root, "tileheight");
+    out.infinite = xml_int(root, "infinite") != 0;
+    xml_properties(root, out.properties);
+    for (const pugi::xml_node& node : root.children("tileset")) {
+      Tileset t;
+      const int first = xml_int(node, "firstgid", 1);
+      if (first < 1) return fail(error, "a tile set's firstgid is " + std::to_string(first) + "; tile ids start at 1");
+      t.first_gid = static_cast<uint32_t>(first);
+      t.source = node.attribute("source").as_string();
+      if (t.source.empty() && !xml_tileset_fields(node, t, error)) return false;
+      out.tilesets.push_back(std::move(t));
+    }
+    if (!out.infinite && !check_size(out.width, out.height, "the map", error)) return false;
+    if (!out.infinite && !xml_layers(root, out, 0, error)) return false;
+    map = std::move(out);
+    return true;
+  } catch (const NotANumber& e) {
+    return fail(error, e.what());
   }
-  if (!out.infinite && !check_size(out.width, out.height, "the map", error)) return false;
-  if (!out.infinite && !xml_layers(root, out, 0, error)) return false;
-  map = std::move(out);
-  return true;
 }
 
 bool parse_tmj(const uint8_t* data, size_t size, Map& map, std::string& error) {
@@ -338,8 +369,9 @@ bool parse_tmj(const uint8_t* data, size_t size, Map& map, std::string& error) {
       for (const json& node : root["tilesets"]) {
         if (!node.is_object()) return fail(error, "a tile set is not an object");
         Tileset t;
-        const int first = json_int(node, "firstgid");
-        t.first_gid = first > 0 ? static_cast<uint32_t>(first) : 1;
+        const int first = node.contains("firstgid") ? json_int(node, "firstgid") : 1;
+        if (first < 1) return fail(error, "a tile set's firstgid is " + std::to_string(first) + "; tile ids start at 1");
+        t.first_gid = static_cast<uint32_t>(first);
         t.source = json_string(node, "source");
         if (t.source.empty() && !json_tileset_fields(node, t, error)) return false;
         out.tilesets.push_back(std::move(t));
@@ -351,6 +383,8 @@ bool parse_tmj(const uint8_t* data, size_t size, Map& map, std::string& error) {
     return true;
   } catch (const json::exception& e) {
     return fail(error, std::string("a value of the wrong kind: ") + e.what());
+  } catch (const NotANumber& e) {
+    return fail(error, e.what());
   }
 }
 
@@ -360,7 +394,11 @@ bool parse_tsx(const uint8_t* data, size_t size, Tileset& tileset, std::string& 
   if (!parsed) return fail(error, std::string("not XML: ") + parsed.description());
   const pugi::xml_node root = doc.child("tileset");
   if (!root) return fail(error, "not a Tiled tile set (no <tileset> element)");
-  return xml_tileset_fields(root, tileset, error);
+  try {
+    return xml_tileset_fields(root, tileset, error);
+  } catch (const NotANumber& e) {
+    return fail(error, e.what());
+  }
 }
 
 bool parse_tsj(const uint8_t* data, size_t size, Tileset& tileset, std::string& error) {
@@ -370,6 +408,8 @@ bool parse_tsj(const uint8_t* data, size_t size, Tileset& tileset, std::string& 
     return json_tileset_fields(root, tileset, error);
   } catch (const json::exception& e) {
     return fail(error, std::string("a value of the wrong kind: ") + e.what());
+  } catch (const NotANumber& e) {
+    return fail(error, e.what());
   }
 }
 

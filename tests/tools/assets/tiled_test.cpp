@@ -45,6 +45,10 @@ std::string tmj(const std::string& data) {
          data + "}]}";
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
 Map parsed(bool xml, const std::string& text) {
   Map map;
   std::string error;
@@ -157,6 +161,17 @@ TEST(Tiled, DamagedMapsAreRefusedWithAReason) {
       {false, tmj(R"("data":{"a":1})"), "neither"},
       {false, R"({"type":"map","width":4,"height":2,"layers":{"a":1}})", "not a list"},
       {false, R"({"type":"map","width":70000,"height":2})", "no size"},
+      // Numbers that are no whole numbers (or far too large) are told as such, not read as 0 or 320.
+      {false, R"({"type":"map","width":"4","height":2})", R"("width": "4" is not a whole number)"},
+      {false, R"({"type":"map","width":4.5,"height":2})", R"("width": 4.5 is not a whole number)"},
+      {false, R"({"type":"map","width":1e300,"height":2})", "is not a whole number"},
+      {true, "<map width=\"4x\" height=\"2\"/>", "<map> width=\"4x\" is not a whole number"},
+      {true, "<map width=\"\" height=\"2\"/>", "<map> width=\"\" is not a whole number"},
+      {true, "<map width=\"99999999999\" height=\"2\"/>", "is not a whole number"},
+      // Tile ids start at 1: a first id of 0 would shift every tile.
+      {true, replaced(tmx(""), "firstgid=\"1\"", "firstgid=\"0\""), "firstgid is 0"},
+      {false, replaced(tmj(R"("data":[1,2,3,4,5,6,7,8])"), "\"firstgid\":1", "\"firstgid\":-3"), "firstgid is -3"},
+      {false, replaced(tmj(R"("data":[1,2,3,4,5,6,7,8])"), "\"firstgid\":1", "\"firstgid\":4294967295"), "is not a whole number"},
   };
   for (const Case& c : cases) {
     Map map;
