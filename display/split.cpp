@@ -1,6 +1,8 @@
 // The split screen: the line compare restarts the display at video memory
 // address 0 below a chosen row, the pel-panning compatibility bit keeps that
 // region unpanned, and the pages move up in memory to make room for it.
+#include <algorithm>
+
 #include "display/display.h"
 
 int16_t _SPLIT_ROWS;
@@ -61,8 +63,10 @@ void Split_Screen(int16_t line) {
   if (line > kScreenRows) line = kScreenRows;
   _SPLIT_ROWS = static_cast<int16_t>(kScreenRows - line);
   // The split starts on the scan line after the one that matches.
+  // (Rows of more scan lines than the 10-bit register can count to leave no split.)
+  const uint32_t last_line_above = uint32_t(line) * scan_lines_per_row() - 1;
   split_line_compare =
-      _SPLIT_ROWS == 0 ? kNoLineCompare : static_cast<uint16_t>((line * scan_lines_per_row() - 1) & kNoLineCompare);
+      _SPLIT_ROWS == 0 ? kNoLineCompare : static_cast<uint16_t>(std::min<uint32_t>(last_line_above, kNoLineCompare));
   write_line_compare(split_line_compare);
   set_panning_compatibility();
 

@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{900, 0x41, 0x3FF, 0},
                       LineCase{100, 0x80, 199, 100},   // double scan, one line a row, shown twice
                       LineCase{160, 0x03, 639, 40},    // four scan lines a row: bit 9 in 09h
-                      LineCase{50, 0x00, 49, 150}));   // one scan line a row
+                      LineCase{50, 0x00, 49, 150},     // one scan line a row
+                      LineCase{100, 0x9F, 0x3FF, 100}));  // 64 lines a row: past what the register counts
 
 TEST_F(Split, ThePagesMoveAboveTheStatusBarAndItsPanningIsOff) {
   Split_Screen(176);
