@@ -36,26 +36,26 @@ function(unchained_libraries_in dir out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Engine folders: the top-level folders whose library is unchained_<folder>
-# (display, input, palette, and those that join them), besides the PC and the
-# front ends.
-set(not_engine platform host tools demo examples tests bench cmake)
-file(GLOB children LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*)
+# Engine folders: the folders of engine/ whose library is unchained_<folder>
+# (display, input, palette, and those that join them).
+file(GLOB children LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR}/engine/*)
 set(engine_folders)
 foreach(child ${children})
-  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${child} AND NOT child IN_LIST not_engine AND TARGET unchained_${child})
+  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/engine/${child} AND TARGET unchained_${child})
     list(APPEND engine_folders ${child})
   endif()
 endforeach()
 
 set(engine_libraries unchained_platform)
 set(exported)
-foreach(folder ${engine_folders} platform host)
+foreach(folder ${engine_folders})
+  unchained_libraries_in(${PROJECT_SOURCE_DIR}/engine/${folder} libraries)
+  list(APPEND exported ${libraries})
+  list(APPEND engine_libraries unchained_${folder})
+endforeach()
+foreach(folder platform host)
   unchained_libraries_in(${PROJECT_SOURCE_DIR}/${folder} libraries)
   list(APPEND exported ${libraries})
-  if(NOT folder STREQUAL "platform" AND NOT folder STREQUAL "host")
-    list(APPEND engine_libraries unchained_${folder})
-  endif()
 endforeach()
 
 add_library(unchained_engine INTERFACE)
@@ -82,8 +82,9 @@ install(TARGETS unchained_engine ${exported}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/unchained
   INCLUDES DESTINATION ${UNCHAINED_INSTALL_INCLUDEDIR})
-foreach(folder platform ${engine_folders})
-  install(DIRECTORY ${folder}/ DESTINATION ${UNCHAINED_INSTALL_INCLUDEDIR}/${folder}
+install(DIRECTORY platform/ DESTINATION ${UNCHAINED_INSTALL_INCLUDEDIR}/platform FILES_MATCHING PATTERN "*.h")
+foreach(folder ${engine_folders})
+  install(DIRECTORY engine/${folder}/ DESTINATION ${UNCHAINED_INSTALL_INCLUDEDIR}/${folder}
     FILES_MATCHING PATTERN "*.h")
 endforeach()
 install(EXPORT UnchainedTargets NAMESPACE Unchained:: DESTINATION ${UNCHAINED_INSTALL_CMAKEDIR})

@@ -110,8 +110,9 @@ TEST_F(SplitDemo, EveryFrameShowsANewPageAboveAStatusBarThatStaysPut) {
   for (const unsigned ms : kShotsMs) {
     const pc::Frame later = shot(ms);
     EXPECT_EQ(differing_pixels(first, later, kBarTop, pc::Frame::kHeight - 1), 0u) << "the bar at " << ms << " ms";
-    if (ms != kShotsMs.front())
+    if (ms != kShotsMs.front()) {
       EXPECT_GT(differing_pixels(first, later, 0, kBarTop - 1), 10000u) << "the playfield at " << ms << " ms";
+    }
   }
 }
 
