@@ -191,7 +191,7 @@ else
   # again every two seconds until a picture comes (each shows the same held
   # screen), and Enter likewise until the program ends.
   shot=
-  for tick in $(seq 100); do
+  for tick in $(seq $((timeout_seconds * 10))); do
     [ $((tick % 20)) = 1 ] && xdotool key --window "$window" ctrl+F5 2>/dev/null
     shot=$(ls "$capture"/*.png 2>/dev/null | head -n 1)
     [ -n "$shot" ] && break
