@@ -44,7 +44,7 @@ inline PngPicture read_png(const std::string& path) {
 
 // A PNG of any colour type, depth and interlacing, through libpng: rows of
 // packed samples as the format stores them.
-struct PngSpec {
+struct PngShape {
   int width, height;
   int colour_type;  // PNG_COLOR_TYPE_...
   int depth;
@@ -53,7 +53,7 @@ struct PngSpec {
   std::vector<png_byte> alpha = {};  // tRNS of an indexed picture
 };
 
-inline std::vector<uint8_t> png_file(const PngSpec& spec, const std::vector<std::vector<uint8_t>>& rows) {
+inline std::vector<uint8_t> png_file(const PngShape& shape, const std::vector<std::vector<uint8_t>>& rows) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -64,11 +64,11 @@ inline std::vector<uint8_t> png_file(const PngSpec& spec, const std::vector<std:
         o->insert(o->end(), data, data + n);
       },
       nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colour_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, shape.width, shape.height, shape.depth, shape.colour_type,
+               shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.alpha.empty()) png_set_tRNS(png, info, spec.alpha.data(), static_cast<int>(spec.alpha.size()), nullptr);
+  if (!shape.palette.empty()) png_set_PLTE(png, info, shape.palette.data(), static_cast<int>(shape.palette.size()));
+  if (!shape.alpha.empty()) png_set_tRNS(png, info, shape.alpha.data(), static_cast<int>(shape.alpha.size()), nullptr);
   std::vector<png_bytep> pointers;
   for (const auto& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
   png_set_rows(png, info, pointers.data());

@@ -11,7 +11,7 @@ namespace assets {
 namespace {
 
 using testing::png_file;
-using testing::PngSpec;
+using testing::PngShape;
 
 PngPicture decoded(const std::vector<uint8_t>& file) {
   PngPicture picture;
