@@ -88,25 +88,17 @@ std::optional<Key> pc_key_for_code(std::string_view code) {
   return std::nullopt;
 }
 
-PageKeyboard::PageKeyboard(std::function<void(Key, bool)> send)
-    : send_(std::move(send)), held_(static_cast<size_t>(Key::Count), false) {}
+PageKeyboard::PageKeyboard(std::function<void(Key, bool)> send) : send_(std::move(send)) {}
 
 bool PageKeyboard::key(std::string_view code, bool pressed, bool repeat) {
   const auto pc_key = pc_key_for_code(code);
   if (!pc_key) return false;
-  const size_t index = static_cast<size_t>(*pc_key);
-  if (repeat || held_[index] == pressed) return true;
-  held_[index] = pressed;
-  send_(*pc_key, pressed);
+  if (!repeat && held_.change(*pc_key, pressed)) send_(*pc_key, pressed);
   return true;
 }
 
 void PageKeyboard::release_all() {
-  for (size_t i = 0; i < held_.size(); ++i) {
-    if (!held_[i]) continue;
-    held_[i] = false;
-    send_(static_cast<Key>(i), false);
-  }
+  held_.release_all([&](Key key) { send_(key, false); });
 }
 
 }  // namespace pc::host

@@ -3,16 +3,14 @@
 // position, "KeyA", "ArrowLeft", "F1", whatever the host's layout) to the key
 // of the PC's 101/102-key keyboard, as the window front end maps SDL's.
 //
-// PageKeyboard keeps which PC keys the page holds down: a key goes down once
-// however often the browser repeats it (the PC's keyboard repeats held keys
-// itself), a release of a key not held is dropped, and when the page loses the
-// focus every held key is let go, since its release would go to another window.
+// PageKeyboard keeps which PC keys the page holds down (HeldKeys, as the
+// window does) and drops the browser's own repeats.
 
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <vector>
 
+#include "host/held_keys.h"
 #include "platform/chips/keys.h"
 
 namespace pc::host {
@@ -30,11 +28,11 @@ class PageKeyboard {
   bool key(std::string_view code, bool pressed, bool repeat);
   // The page lost the focus.
   void release_all();
-  bool held(Key key) const { return held_[static_cast<size_t>(key)]; }
+  bool held(Key key) const { return held_.held(key); }
 
  private:
   std::function<void(Key, bool)> send_;
-  std::vector<bool> held_;
+  HeldKeys held_;
 };
 
 }  // namespace pc::host

@@ -42,8 +42,7 @@ bool software_rasteriser(std::string_view gl_renderer) {
 
 WindowFrontEnd::WindowFrontEnd(Settings settings, FrameRecorder& recorder)
     : settings_(std::move(settings)),
-      recorder_(recorder),
-      held_(static_cast<size_t>(Key::Count), false) {}
+      recorder_(recorder) {}
 
 namespace {
 
@@ -469,10 +468,7 @@ void WindowFrontEnd::handle_key(const SDL_KeyboardEvent& key, bool pressed) {
   if (key.repeat) return;
   const auto pc_key = pc_key_for(code);
   if (!pc_key || !machine_) return;
-  const size_t index = static_cast<size_t>(*pc_key);
-  if (held_[index] == pressed) return;
-  held_[index] = pressed;
-  send_key(*pc_key, pressed);
+  if (held_.change(*pc_key, pressed)) send_key(*pc_key, pressed);
 }
 
 // At the next whole millisecond of PC time (key_delivery_time), which the
@@ -486,11 +482,9 @@ void WindowFrontEnd::send_key(Key key, bool pressed) {
 
 // Keys let go while another window had the focus would stay down for the PC.
 void WindowFrontEnd::release_held_keys() {
-  for (size_t i = 0; i < held_.size(); ++i) {
-    if (!held_[i]) continue;
-    held_[i] = false;
-    if (machine_) send_key(static_cast<Key>(i), false);
-  }
+  held_.release_all([&](Key key) {
+    if (machine_) send_key(key, false);
+  });
   enter_taken_by_toggle_ = false;
 }
 

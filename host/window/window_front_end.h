@@ -40,9 +40,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/frame_recorder.h"
+#include "host/held_keys.h"
 #include "host/host_settings.h"
 #include "host/window/picture_scaling.h"
 #include "host/window/present_pacer.h"
@@ -143,7 +143,7 @@ class WindowFrontEnd : public FrontEnd {
   bool texture_current_ = false;      // the texture holds latest_
   PresentPacer pacer_;
   std::function<void(const Presented&)> watcher_;
-  std::vector<bool> held_;             // PC keys the host holds down
+  HeldKeys held_;                      // PC keys the host holds down
   bool enter_taken_by_toggle_ = false; // the Enter of Alt+Enter goes to neither side
   bool paused_ = false;
   bool step_ = false;                  // paused again after the next frame
