@@ -63,36 +63,52 @@ std::vector<uint8_t> sprite_pixels() {
 // call, and resuming does so inside the stretch it times.
 constexpr int kDecodesAtOnce = 4;
 
-void BM_DecodeData(benchmark::State& state) {
-  boot_planar();
-  sprites original = bench::scene_record();
-  Incode_Data(&original);
-  const uint16_t encoded_size = original.size;
-  std::vector<uint8_t> stream(encoded_size - 4u);
-  pc::far_copy_out(stream.data(), original.image, stream.size());
-  Decode_Init(64);  // sized once, as an application does
+// Each iteration gives kDecodesAtOnce records of `original`'s size the image
+// `bytes` (outside the stretch), times `work` on them by hand with the steady
+// clock, then checks that each is `done` and frees it.
+template <class Work, class Done>
+void time_stretches(benchmark::State& state, const sprites& original, const std::vector<uint8_t>& bytes, Work work,
+                    Done done, const char* not_done) {
   sprites records[kDecodesAtOnce];
   for (auto _ : state) {
     for (sprites& record : records) {
       record = original;
-      record.image = pc::far_malloc(static_cast<uint32_t>(stream.size()));
-      pc::far_copy_in(record.image, stream.data(), stream.size());
+      record.image = pc::far_malloc(static_cast<uint32_t>(bytes.size()));
+      pc::far_copy_in(record.image, bytes.data(), bytes.size());
     }
     const auto start = std::chrono::steady_clock::now();
-    for (sprites& record : records) {
-      Decode_Data(&record);
-      benchmark::DoNotOptimize(record.image);
-    }
+    work(records);
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     for (sprites& record : records) {
-      if (Get_Rle(&record) != 0) state.SkipWithError("a record was left encoded");
+      if (!done(record)) state.SkipWithError(not_done);
       Free(&record);
     }
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
+}
+
+bool is_raw(sprites& record) { return Get_Rle(&record) == 0; }
+bool is_encoded(sprites& record) { return Get_Rle(&record) != 0; }
+
+void BM_DecodeData(benchmark::State& state) {
+  boot_planar();
+  sprites original = bench::scene_record();
+  Incode_Data(&original);
+  std::vector<uint8_t> stream(original.size - 4u);
+  pc::far_copy_out(stream.data(), original.image, stream.size());
+  Decode_Init(64);  // sized once, as an application does
+  time_stretches(
+      state, original, stream,
+      [](sprites* records) {
+        for (int i = 0; i < kDecodesAtOnce; ++i) {
+          Decode_Data(&records[i]);
+          benchmark::DoNotOptimize(records[i].image);
+        }
+      },
+      is_raw, "a record was left encoded");
   Free(&original);
   Decode_End();
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
   state.counters["stream_bytes"] = static_cast<double>(stream.size());
 }
 BENCHMARK(BM_DecodeData)->UseManualTime();
@@ -105,25 +121,14 @@ void BM_DecodeSpr(benchmark::State& state) {
   Incode_Data(&original);
   std::vector<uint8_t> stream(original.size - 4u);
   pc::far_copy_out(stream.data(), original.image, stream.size());
-  sprites records[kDecodesAtOnce];
-  for (auto _ : state) {
-    for (sprites& record : records) {
-      record = original;
-      record.image = pc::far_malloc(static_cast<uint32_t>(stream.size()));
-      pc::far_copy_in(record.image, stream.data(), stream.size());
-    }
-    const auto start = std::chrono::steady_clock::now();
-    Decode_Spr(0, kDecodesAtOnce - 1, records, 64);
-    benchmark::DoNotOptimize(records[0].image);
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    for (sprites& record : records) {
-      if (Get_Rle(&record) != 0) state.SkipWithError("a record was left encoded");
-      Free(&record);
-    }
-  }
+  time_stretches(
+      state, original, stream,
+      [](sprites* records) {
+        Decode_Spr(0, kDecodesAtOnce - 1, records, 64);
+        benchmark::DoNotOptimize(records[0].image);
+      },
+      is_raw, "a record was left encoded");
   Free(&original);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
 }
 BENCHMARK(BM_DecodeSpr)->UseManualTime();
 
@@ -134,28 +139,17 @@ void BM_IncodeData(benchmark::State& state) {
   sprites original = bench::scene_record();
   const std::vector<uint8_t> pixels = bench::picture(320, 200);
   Decode_Init(64);
-  sprites records[kDecodesAtOnce];
-  for (auto _ : state) {
-    for (sprites& record : records) {
-      record = original;
-      record.image = pc::far_malloc(static_cast<uint32_t>(pixels.size()));
-      pc::far_copy_in(record.image, pixels.data(), pixels.size());
-    }
-    const auto start = std::chrono::steady_clock::now();
-    for (sprites& record : records) {
-      Incode_Data(&record);
-      benchmark::DoNotOptimize(record.image);
-    }
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    for (sprites& record : records) {
-      if (Get_Rle(&record) == 0) state.SkipWithError("a record was left raw");
-      Free(&record);
-    }
-  }
+  time_stretches(
+      state, original, pixels,
+      [](sprites* records) {
+        for (int i = 0; i < kDecodesAtOnce; ++i) {
+          Incode_Data(&records[i]);
+          benchmark::DoNotOptimize(records[i].image);
+        }
+      },
+      is_encoded, "a record was left raw");
   Free(&original);
   Decode_End();
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDecodesAtOnce * 64000);
 }
 BENCHMARK(BM_IncodeData)->UseManualTime();
 
