@@ -14,25 +14,15 @@ if [ $# -ne 3 ]; then
 fi
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1 prefix=$2 work=$3
-cmake=${CMAKE:-cmake}
 
 fail() {
   echo "out-of-tree game: $1" >&2
   [ $# -gt 1 ] && [ -f "$2" ] && cat "$2" >&2
   exit 1
 }
+. "$source_dir/tests/package/game_against_package.sh"
 
-rm -rf "$prefix" "$work"
-mkdir -p "$work"
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-  fail "cannot install $build into $prefix" "$work/install.log"
-
-configure=(-S "$source_dir/examples/out_of_tree_game" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix")
-[ -n "${CXX:-}" ] && configure+=(-DCMAKE_CXX_COMPILER="$CXX")
-[ -n "${BUILD_TYPE:-}" ] && configure+=(-DCMAKE_BUILD_TYPE="$BUILD_TYPE")
-"$cmake" "${configure[@]}" >"$work/configure.log" 2>&1 || fail "find_package(Unchained) failed" "$work/configure.log"
-"$cmake" --build "$work/build" -j"$(nproc 2>/dev/null || echo 2)" >"$work/build.log" 2>&1 ||
-  fail "the game does not build against the package" "$work/build.log"
+install_and_build "$source_dir/examples/out_of_tree_game"
 
 status=0
 (

@@ -18,7 +18,6 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 build=$1 prefix=$2 work=$3
-cmake=${CMAKE:-cmake}
 # The Debian python3 carries Pillow (python3-pil); another python3 may come first on PATH.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
@@ -29,17 +28,9 @@ fail() {
   [ $# -gt 1 ] && [ -f "$2" ] && cat "$2" >&2
   exit 1
 }
+. "$source_dir/tests/package/game_against_package.sh"
 
-rm -rf "$prefix" "$work"
-mkdir -p "$work"
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-  fail "cannot install $build into $prefix" "$work/install.log"
-configure=(-S "$source_dir/examples/star_catcher" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix")
-[ -n "${CXX:-}" ] && configure+=(-DCMAKE_CXX_COMPILER="$CXX")
-[ -n "${BUILD_TYPE:-}" ] && configure+=(-DCMAKE_BUILD_TYPE="$BUILD_TYPE")
-"$cmake" "${configure[@]}" >"$work/configure.log" 2>&1 || fail "find_package(Unchained) failed" "$work/configure.log"
-"$cmake" --build "$work/build" -j4 >"$work/build.log" 2>&1 ||
-  fail "the game does not build against the package" "$work/build.log"
+install_and_build "$source_dir/examples/star_catcher"
 [ -s "$work/build/starcatch.spr" ] || fail "the build wrote no starcatch.spr" "$work/build.log"
 
 # play NAME KEYS SHOTS: a headless run in WORK/NAME, which holds the sprite
